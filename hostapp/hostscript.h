@@ -1,0 +1,61 @@
+// The host program's script file: listener lines and user input to run
+// without a person. One command a line:
+//
+//   # text                 a comment (blank lines are skipped too)
+//   key COMBO              tap a key: "key F", "key ctrl+shift+A", "key F5"
+//                          (modifiers go down in order, the key goes down
+//                          and up, the modifiers come up in reverse order)
+//   tap COMBO N            N taps of the combination in quick succession
+//                          (40 ms apart, inside the tap window)
+//   hold COMBO MS          the combination goes down, MS milliseconds pass,
+//                          then it comes up
+//   down COMBO / up COMBO  only the key-downs / only the key-ups
+//   wait MS                MS milliseconds pass with the host running (the
+//                          plug-ins' timers, threads and posted events)
+//   context OBJECT [LEVEL [COUNT [NODES]]]
+//                          sets the modify panel: OBJECT is nothing,
+//                          no_modifier, editable_poly, edit_poly or
+//                          unwrap_uvw; LEVEL a number or name (objects,
+//                          vertex, edge, border, polygon, element); COUNT the
+//                          selected sub-objects; NODES the selected nodes
+//                          (default 1 with an object, else 0)
+//   menu TITLE/ITEM[/...]  runs an item of the host's menu bar
+//   > TEXT                 TEXT as a listener line, whatever it starts with
+//   anything else          a listener line: it runs as a script and its
+//                          result is printed, as typed into the listener
+//
+// Key names are those of host::VirtualKeyFromName. A line that cannot be
+// done is reported with its number and the script goes on.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace host {
+
+class HostWindow;
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(HostWindow* window) : m_Window(window) {}
+
+    // Runs every line of the file. False when the file cannot be read or
+    // any line failed (see Errors()).
+    bool RunFile(const QString& path);
+    // Runs one line; false with an entry in Errors() when it failed.
+    bool RunLine(const QString& line, int lineNumber);
+    const QStringList& Errors() const { return m_Errors; }
+
+    // Lets that much time pass while the host keeps running.
+    static void Wait(int milliseconds);
+
+private:
+    bool Fail(int lineNumber, const QString& message);
+    bool RunKeys(const QString& command, const QStringList& words, int lineNumber);
+    bool RunContext(const QStringList& words, int lineNumber);
+
+    HostWindow* m_Window;
+    QStringList m_Errors;
+};
+
+} // namespace host

@@ -1,0 +1,240 @@
+// valdrune-host: the stand-in host program. It plays the host for a person
+// or a test: a settings root, the host's catalogue of actions and menus,
+// every plug-in module of its plug-in folder loaded and started, and a
+// window with the menu bar, a key view, the modify panel's context and the
+// script listener.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutex>
+#include <QPixmap>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+
+#include "hostplugins.h"
+#include "hostscript.h"
+#include "hostwidgets.h"
+#include "hostwindow.h"
+#include "pmax.h"
+#include "testcontrol.h"
+
+#ifndef VALDRUNE_PLUGIN_DIR
+#define VALDRUNE_PLUGIN_DIR ""
+#endif
+
+namespace {
+
+// Host notifications the program sends itself.
+constexpr int kNotifySystemStartup = 80;
+constexpr int kNotifySystemShutdown = 73;
+
+const char* const kScriptHelp =
+    "Script file lines (--script):\n"
+    "  # text                    comment (blank lines are skipped)\n"
+    "  key COMBO                 tap a key: key F, key ctrl+shift+A, key F5\n"
+    "  tap COMBO N               N quick taps (40 ms apart)\n"
+    "  hold COMBO MS             hold the keys down for MS milliseconds\n"
+    "  down COMBO | up COMBO     only press / only release\n"
+    "  wait MS                   let MS milliseconds pass\n"
+    "  context OBJECT [LEVEL [COUNT [NODES]]]\n"
+    "                            set the modify panel; OBJECT: nothing, no_modifier,\n"
+    "                            editable_poly, edit_poly, unwrap_uvw; LEVEL: a number\n"
+    "                            or objects, vertex, edge, border, polygon, element\n"
+    "  menu TITLE/ITEM[/...]     run an item of the menu bar\n"
+    "  > TEXT                    TEXT as a listener line\n"
+    "  anything else             a listener line (runs as a script)\n"
+    "Key names: letters, digits, F1..F24, space, enter, tab, esc, backspace,\n"
+    "delete, insert, home, end, pageup, pagedown, left, right, up, down,\n"
+    "numpad0..numpad9, multiply, add, subtract, decimal, divide, shift, ctrl,\n"
+    "alt, lshift, rshift, lctrl, rctrl, lalt, ralt, win, apps, numlock,\n"
+    "capslock, scrolllock, pause, ; = , - . / ` [ \\ ] ' plus minus, 0xNN.\n";
+
+QMutex stdoutMutex;
+
+void PrintToStdout(const std::wstring& text)
+{
+    const QByteArray bytes = QString::fromStdWString(text).toUtf8();
+    QMutexLocker lock(&stdoutMutex);
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void PrintError(const QString& text)
+{
+    std::fprintf(stderr, "valdrune-host: %s\n", text.toLocal8Bit().constData());
+}
+
+QString DefaultSettingsRoot()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.valdrune-host");
+    return base + QStringLiteral("/settings");
+}
+
+QString UsageText(const QString& settingsRoot, const QString& pluginFolder)
+{
+    return QStringLiteral(
+               "Usage: valdrune-host [options]\n"
+               "The stand-in host program: loads the plug-in modules and plays the host for them.\n\n"
+               "Options:\n"
+               "  --settings DIR     settings root folder (default: %1)\n"
+               "  --plugins DIR      plug-in folder; every *.so in it is loaded (default: %2)\n"
+               "  --script FILE      runs the lines of FILE once the host is up; the listener\n"
+               "                     is printed to standard output as well\n"
+               "  --screenshot FILE  saves the window as an image after the script (or at\n"
+               "                     start), then quits\n"
+               "  --quit             quits after the script\n"
+               "  -h, --help         shows this help\n\n")
+               .arg(settingsRoot, pluginFolder) +
+           QString::fromLatin1(kScriptHelp);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("valdrune-host"));
+    QCoreApplication::setOrganizationName(QString());
+
+    QCommandLineParser parser;
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Shows this help."));
+    parser.addOption(helpOption);
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+                                            QStringLiteral("Settings root folder (default: %1).").arg(DefaultSettingsRoot()),
+                                            QStringLiteral("DIR"));
+    const QCommandLineOption pluginsOption(QStringLiteral("plugins"),
+                                           QStringLiteral("Plug-in folder; every *.so in it is loaded (default: %1).")
+                                               .arg(QString::fromUtf8(VALDRUNE_PLUGIN_DIR)),
+                                           QStringLiteral("DIR"));
+    const QCommandLineOption scriptOption(QStringLiteral("script"),
+                                          QStringLiteral("Runs the lines of FILE once the host is up; the listener "
+                                                         "is printed to standard output as well."),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Saves the window as an image to FILE after the script "
+                                                             "(or at start), then quits."),
+                                              QStringLiteral("FILE"));
+    const QCommandLineOption quitOption(QStringLiteral("quit"), QStringLiteral("Quits after the script."));
+    parser.addOption(settingsOption);
+    parser.addOption(pluginsOption);
+    parser.addOption(scriptOption);
+    parser.addOption(screenshotOption);
+    parser.addOption(quitOption);
+    // The options are read before the window system is opened, so that
+    // --help and bad options work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments)) {
+        PrintError(parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(UsageText(DefaultSettingsRoot(), QString::fromUtf8(VALDRUNE_PLUGIN_DIR)).toLocal8Bit().constData(),
+                   stdout);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        PrintError(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
+        return 2;
+    }
+    QApplication app(argc, argv);
+
+    const QString settingsRoot = parser.isSet(settingsOption) ? parser.value(settingsOption) : DefaultSettingsRoot();
+    if (!QDir().mkpath(settingsRoot)) {
+        PrintError(QStringLiteral("cannot make the settings root %1").arg(settingsRoot));
+        return 2;
+    }
+    const QString pluginFolder =
+        parser.isSet(pluginsOption) ? parser.value(pluginsOption) : QString::fromUtf8(VALDRUNE_PLUGIN_DIR);
+    const QString scriptFile = parser.value(scriptOption);
+    const QString screenshotFile = parser.value(screenshotOption);
+    const bool unattended = parser.isSet(quitOption) || !screenshotFile.isEmpty();
+
+    // The simulated host: its folders, its catalogue, its main window.
+    platform::test::SetSettingsRoot(QDir(settingsRoot).absolutePath());
+    platform::test::FillHostCatalogue();
+
+    auto* window = new host::HostWindow;
+    QPointer<host::HostWindow> guard(window);
+    const bool echo = !scriptFile.isEmpty();
+    platform::test::SetListenerSink([guard, echo](const std::wstring& text) {
+        if (echo)
+            PrintToStdout(text);
+        const QString shown = QString::fromStdWString(text);
+        QMetaObject::invokeMethod(qApp, [guard, shown] {
+            if (guard)
+                guard->Listener()->AppendOutput(shown);
+        }, Qt::QueuedConnection);
+    });
+    platform::test::SetMenuBarUpdateHandler([guard] {
+        if (guard)
+            guard->ScheduleMenuBarUpdate();
+    });
+    platform::test::SetMainWindowHandle(platform::WindowForWidget(window));
+    window->show();
+    window->activateWindow();
+    window->Keys()->setFocus();
+
+    host::PluginHost plugins;
+    if (!QFileInfo(pluginFolder).isDir())
+        PrintError(QStringLiteral("the plug-in folder %1 does not exist; no plug-ins loaded").arg(pluginFolder));
+    plugins.LoadFolder(pluginFolder);
+    for (const QString& error : plugins.Errors())
+        PrintError(error);
+    window->statusBar()->showMessage(
+        QStringLiteral("%1 plug-in module(s) loaded from %2").arg(plugins.Modules().size()).arg(pluginFolder));
+    BroadcastNotification(kNotifySystemStartup);
+    window->RebuildMenuBar();
+
+    int exitCode = 0;
+    QTimer::singleShot(0, window, [&] {
+        if (!scriptFile.isEmpty()) {
+            host::ScriptRunner runner(window);
+            if (!runner.RunFile(scriptFile))
+                exitCode = 1;
+            for (const QString& error : runner.Errors())
+                PrintError(QStringLiteral("%1: %2").arg(scriptFile, error));
+        }
+        if (!screenshotFile.isEmpty()) {
+            QCoreApplication::processEvents();
+            if (!window->grab().save(screenshotFile)) {
+                PrintError(QStringLiteral("cannot save the screenshot %1").arg(screenshotFile));
+                exitCode = 1;
+            }
+        }
+        if (unattended)
+            QCoreApplication::quit();
+    });
+    const int loopCode = app.exec();
+
+    // The host's shutdown: the plug-ins hear of it, are stopped, their
+    // windows close, and only then are they unloaded.
+    BroadcastNotification(kNotifySystemShutdown);
+    plugins.StopAll();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != window && !widget->parentWidget())
+            widget->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Windows a plug-in left open must not outlive its code.
+    QList<QPointer<QWidget>> leftOver;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != window && !widget->parentWidget())
+            leftOver << widget;
+    }
+    for (const QPointer<QWidget>& widget : leftOver)
+        delete widget.data();
+    plugins.UnloadAll();
+    platform::test::SetMenuBarUpdateHandler(nullptr);
+    platform::test::SetListenerSink(nullptr);
+    delete window;
+    return exitCode ? exitCode : loopCode;
+}

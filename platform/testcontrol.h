@@ -1,0 +1,12 @@
+// Test control of the simulated platform: drive the clock, press keys, set
+// windows and host context, read the listener and the recorded scripts.
+// Tests and the stand-in host program include this; the plug-ins never do.
+#pragma once
+
+#include "testcontrol_win.h"
+#include "testcontrol_max.h"
+
+namespace platform::test {
+// Puts every part of the simulation back into its starting state.
+void ResetAll();
+}

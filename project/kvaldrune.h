@@ -1,0 +1,223 @@
+// The core store: the one object that owns every loaded settings document
+// (profiles, shortcuts, wheel-event sets, the main settings, the options, the
+// custom scripts, the host's hotkeys and the keyboard layouts), loads them at
+// start-up, keeps the selections in the main settings, creates, duplicates,
+// registers and removes documents, migrates old shortcuts, repairs stale
+// macro references and saves what is unsaved when the host shuts down.
+// Everything runs on the host's UI thread unless a member says otherwise.
+// The settings folders are computed from the host's directory table whenever
+// they are needed.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <atomic>
+#include <functional>
+
+class IMenu;
+struct NotifyInfo;
+
+namespace ValdruneQt {
+
+class XmlCustomScripts;
+class XmlFunctionQt;
+class XmlLayoutQt;
+class XmlMaxKbdx;
+class XmlOptionsQt;
+class XmlProfileQt;
+class XmlValdruneQt;
+class XmlWheelEventsQt;
+class ValdrunePushButtonQt;
+
+// ---- values the key engine's threads read ---------------------------------
+// The tap window in milliseconds (300 until the options are read).
+extern std::atomic<int> tapWindowMs;
+// Copies of the options "noverbosity" and "allcategories".
+extern std::atomic<bool> noVerbosityCached;
+extern std::atomic<bool> allCategoriesCached;
+
+// ---- shared constants and tables -------------------------------------------
+// The time id of the profile that stands for the host's own key bindings.
+extern const QString HostDefaultProfileId;
+// Profiles that are never written by the shutdown save or the save commands.
+extern const QStringList ProtectedProfileIds;
+// Key ids of the Shift, Ctrl and Alt keys of the keyboard grids.
+extern const QList<int> ModifierKeyIds;
+// Virtual keys whose key-down an "Original key behavior" variant re-sent.
+extern QVector<int> resentKeys;
+// The separator the wheel-event texts are split at.
+extern const QString PointSeparator;
+
+// One enciphered macro of the Kestrabox pack.
+struct KestraboxMacroRecord {
+    QString filePath;
+    QString name;
+    QString category;
+    QString buttonText;
+    QString toolTip;
+    QString internalCategory;
+    QString body;
+};
+
+// The Kestrabox pack: its categories (a set), its macros by pack id (name,
+// category), the enciphered ones by the same id, display texts by macro name,
+// its menus by creation index and host macro ids by macro name.
+extern QMap<QString, bool> KestraboxCategoryMap;
+extern QMap<int, QPair<QString, QString>> KestraboxMacroMap;
+extern QMap<int, KestraboxMacroRecord> KestraboxRecordMap;
+extern QMap<QString, QString> KestraboxNameMap;
+extern QMap<int, IMenu*> KestraboxMenuMap;
+extern QMap<QString, int> KestraboxMacroIdCache;
+
+// Codes of the macro repair, one per variant.
+enum FixMacroCode {
+    eFixMacroRepaired = -1,
+    eFixMacroIndefinite = 0,
+    eFixMacroNotFound = 1,
+    eFixMacroDuplicated = 2,
+};
+
+class Valdrune {
+public:
+    // ---- folders ----------------------------------------------------------
+    // Host directory 38 + "/Valdrune" and its sub-folders.
+    static void GetSettingsDir(QString& out);
+    static void GetProfilesDir(QString& out);
+    static void GetFunctionsDir(QString& out);
+    static void GetWheelEventsDir(QString& out);
+    // Host directory 20 immediately followed by "plugins/Valdrune/layouts/".
+    static void GetLayoutsDir(QString& out);
+    // Host directory 19 + "DefaultUI.kbdx".
+    static void GetHostHotkeyFile(QString& out);
+    // Parent of host directory 31 + "/ENU/en-US/plugcfg/valdruneWheelEvents.xml".
+    static void GetWheelEventsExportFile(QString& out);
+
+    static QString GetSettingsDir() { QString s; GetSettingsDir(s); return s; }
+    static QString GetProfilesDir() { QString s; GetProfilesDir(s); return s; }
+    static QString GetFunctionsDir() { QString s; GetFunctionsDir(s); return s; }
+    static QString GetWheelEventsDir() { QString s; GetWheelEventsDir(s); return s; }
+    static QString GetLayoutsDir() { QString s; GetLayoutsDir(s); return s; }
+
+    // Makes sure the settings folder and its "profiles", "functions" and
+    // "WheelEvents" folders exist. Reports nothing.
+    static void CreateFolders();
+
+    // ---- contents ---------------------------------------------------------
+    static QVector<XmlProfileQt*>* GetProfilesList();
+    static QVector<XmlFunctionQt*>* GetFunctionsList();
+    static QVector<XmlWheelEventsQt*>* GetWheelEventsList();
+    // Null before Init (the current layout also when none could be chosen).
+    static XmlValdruneQt* GetMainSettings();
+    static XmlOptionsQt* GetOptions();
+    static XmlCustomScripts* GetCustomScripts();
+    static XmlMaxKbdx* GetMaxKbdx();
+    static XmlLayoutQt* GetCurrentLayout();
+    static void SetCurrentLayout(XmlLayoutQt* layout);
+    // Copies: file name -> layout, and layout name -> file name.
+    static QMap<QString, XmlLayoutQt*> GetLayouts();
+    static QMap<QString, QString> GetLayoutNames();
+    // The on-screen key button of the visual-interface key (kept for the
+    // keyboard views; the store never looks into it).
+    static ValdrunePushButtonQt* GetVisualKeyButton();
+    static void SetVisualKeyButton(ValdrunePushButtonQt* button);
+
+    // ---- start-up load ----------------------------------------------------
+    static void LoadProfiles(const QString& folder);
+    static void LoadFunctions(const QString& folder, QMap<QString, XmlFunctionQt*>& map,
+                              QVector<XmlFunctionQt*>& list);
+    static void LoadWheelEvents(const QString& folder, QMap<QString, XmlWheelEventsQt*>& map,
+                                QVector<XmlWheelEventsQt*>& list);
+    static void LoadLayouts();
+    // Reads every settings folder and file into the store, settles the
+    // selections and the current layout, registers the shutdown question
+    // and migrates old shortcuts. Never fails.
+    static void Init();
+
+    // ---- selection --------------------------------------------------------
+    static XmlProfileQt* GetSelectedProfile();
+    static void SetSelectedProfile(XmlProfileQt* profile);
+    static XmlFunctionQt* GetSelectedFunction();
+    static void SetSelectedFunction(XmlFunctionQt* function);
+    static XmlWheelEventsQt* GetSelectedWheelEvents();
+    // Selects the set, keeps the option "wheelevents" its inverse, exports
+    // the set and runs "valdruneUserSet.updateWheelEvents()".
+    static void SetSelectedWheelEvents(XmlWheelEventsQt* wheelEvents);
+    static int IndexOfSelectedWheelEvents();
+    static XmlProfileQt* GetQuickProfile(int slot);
+
+    // ---- lookups ----------------------------------------------------------
+    static XmlProfileQt* GetProfile(int index);
+    static XmlFunctionQt* GetFunction(int index);
+    static int IndexOfProfile(const XmlProfileQt* profile);
+    static int IndexOfFunction(const XmlFunctionQt* function);
+    static XmlProfileQt* GetProfileByTime(const QString& time);
+    static XmlFunctionQt* GetFunctionById(const QString& id);
+
+    // ---- options ----------------------------------------------------------
+    // Whether the option is active; a missing option is added inactive.
+    static bool GetNoVerbosityOption();
+    static bool GetAllCategoriesOption();
+
+    // ---- creation, registration, removal ----------------------------------
+    // The store takes ownership of what it registers. A document whose file
+    // name is held already gets a fresh unique name first.
+    static XmlProfileQt* AddNewProfile();
+    static bool AddProfile(XmlProfileQt* profile);
+    static bool DuplicateProfile(XmlProfileQt* profile);
+    static XmlFunctionQt* AddNewFunction(int kind);
+    static bool AddFunction(XmlFunctionQt* function);
+    static bool DuplicateFunction(XmlFunctionQt* function);
+    static XmlWheelEventsQt* AddNewWheelEvents();
+    static bool AddWheelEvents(XmlWheelEventsQt* wheelEvents);
+    // Delete the document's file and the document. A document the store
+    // does not hold is left alone.
+    static void RemoveProfile(XmlProfileQt* profile);
+    static void RemoveFunction(XmlFunctionQt* function);
+    static void RemoveWheelEvents(XmlWheelEventsQt* wheelEvents);
+
+    // ---- migration, macro repair, shutdown --------------------------------
+    static bool MigrateFunction(XmlFunctionQt* function);
+    static void MigrateFunctions();
+    static bool FixMacro(const QString& keyText, int kind, XmlFunctionQt* function, const QString& input,
+                         const QString& mode, int selection, int press, int modifiers, QString& message, int& code,
+                         bool batch);
+    static void FixProfileMacros();
+    static void OnSystemShutdown(void* param, NotifyInfo* info);
+    static void SaveOnShutdown();
+    // The main window registers how it is closed before the shutdown save.
+    static void SetCloseMainWindowHandler(std::function<void()> handler);
+
+    // Tests only: deletes every document, empties every container, forgets
+    // the shutdown registration and puts the cached options back to their
+    // starting values.
+    static void ResetForTests();
+
+private:
+    Valdrune();
+    ~Valdrune();
+    static Valdrune& Store();
+    static Valdrune s_Instance;
+
+    QMap<QString, XmlProfileQt*> m_ProfileMap;
+    QMap<QString, XmlFunctionQt*> m_FunctionMap;
+    QMap<QString, XmlWheelEventsQt*> m_WheelEventsMap;
+    QVector<XmlProfileQt*> m_ProfileList;
+    QVector<XmlFunctionQt*> m_FunctionList;
+    QVector<XmlWheelEventsQt*> m_WheelEventsList;
+    ValdrunePushButtonQt* m_VisualKeyButton = nullptr;
+    XmlCustomScripts* m_CustomScripts = nullptr;
+    XmlLayoutQt* m_CurrentLayout = nullptr;
+    XmlMaxKbdx* m_MaxKbdx = nullptr;
+    XmlOptionsQt* m_Options = nullptr;
+    XmlValdruneQt* m_MainSettings = nullptr;
+    QMap<QString, XmlLayoutQt*> m_LayoutMap;
+    QMap<QString, QString> m_LayoutNames;
+    bool m_ShutdownRegistered = false;
+    std::function<void()> m_CloseMainWindow;
+};
+
+} // namespace ValdruneQt

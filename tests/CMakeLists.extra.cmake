@@ -1,0 +1,48 @@
+# Extra pieces of the tests that the per-area glob does not make: the test
+# plug-in modules that the host program's tests load, and the screen test of
+# the host program.
+
+set(TEST_PLUGIN_DIR ${CMAKE_CURRENT_BINARY_DIR}/plugins)
+set(TEST_BROKEN_PLUGIN_DIR ${CMAKE_CURRENT_BINARY_DIR}/brokenplugins)
+
+# A complete module, named like the real ones (no prefix, ".so"), and one
+# that lacks most of the six exports. Like the real modules they take the
+# platform from the program that loads them.
+add_library(TestModule MODULE ${CMAKE_CURRENT_SOURCE_DIR}/support/testmodule/testmodule.cpp)
+add_library(TestModuleIncomplete MODULE ${CMAKE_CURRENT_SOURCE_DIR}/support/testmodule/testmodule.cpp)
+foreach(module TestModule TestModuleIncomplete)
+  target_include_directories(${module} PRIVATE $<TARGET_PROPERTY:platform,INTERFACE_INCLUDE_DIRECTORIES>)
+  set_target_properties(${module} PROPERTIES PREFIX "")
+endforeach()
+target_compile_definitions(TestModuleIncomplete PRIVATE TESTMODULE_INCOMPLETE)
+set_target_properties(TestModule PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TEST_PLUGIN_DIR})
+set_target_properties(TestModuleIncomplete PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TEST_BROKEN_PLUGIN_DIR})
+
+if(TARGET test_hostapp)
+  add_dependencies(test_hostapp TestModule TestModuleIncomplete)
+  # The modules resolve the platform from the test program: all of it goes
+  # in (before the ordinary link of the library) and is exported.
+  target_link_options(test_hostapp PRIVATE
+    "LINKER:--whole-archive" "$<TARGET_FILE:platform>" "LINKER:--no-whole-archive")
+  set_target_properties(test_hostapp PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(test_hostapp PRIVATE ${CMAKE_DL_LIBS})
+  # The host program's parts (all but its main) are tested in-process.
+  file(GLOB HOSTAPP_PARTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/hostapp/*.cpp ${CMAKE_SOURCE_DIR}/hostapp/*.h)
+  list(FILTER HOSTAPP_PARTS EXCLUDE REGEX "/main\\.cpp$")
+  target_sources(test_hostapp PRIVATE ${HOSTAPP_PARTS})
+  target_include_directories(test_hostapp PRIVATE ${CMAKE_SOURCE_DIR}/hostapp)
+  target_compile_definitions(test_hostapp PRIVATE
+    TEST_PLUGIN_DIR="${TEST_PLUGIN_DIR}"
+    TEST_BROKEN_PLUGIN_DIR="${TEST_BROKEN_PLUGIN_DIR}")
+
+  if(TARGET valdrune-host)
+    add_dependencies(test_hostapp valdrune-host)
+    # The screen test runs the host program under a virtual X server; it is
+    # skipped when the test program runs without these settings.
+    add_test(NAME hostapp_screen
+      COMMAND test_hostapp --gtest_filter=HostScreen.*)
+    set_tests_properties(hostapp_screen PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_TEST_PLUGINS=${TEST_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+      TIMEOUT 120)
+  endif()
+endif()

@@ -1,0 +1,73 @@
+// Helpers of the settings-document tests: files in the simulated host's
+// folders, fixtures, damaged copies and folders that cannot be written.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <gtest/gtest.h>
+#include <ostream>
+
+#include "kvaldrune.h"
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace documents_test {
+
+inline QString FixturePath(const QString& name)
+{
+    return QStringLiteral(TEST_SOURCE_DIR "/fixtures/documents/") + name;
+}
+
+inline QString ShippedLayoutsFolder()
+{
+    return QStringLiteral(TEST_SOURCE_DIR "/../resources/layouts");
+}
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+// The text cut off right after the first occurrence of marker: what is left
+// when a write stopped in the middle of the file.
+inline QByteArray CutAfter(const QByteArray& text, const QByteArray& marker)
+{
+    const int at = text.indexOf(marker);
+    EXPECT_GE(at, 0) << "marker not in the text: " << marker.constData();
+    return text.left(at + marker.size());
+}
+
+inline QString SettingsFile(const QString& name)
+{
+    return ValdruneQt::Valdrune::GetSettingsDir() + "/" + name;
+}
+
+// Puts a plain file where a folder is expected, so nothing can be written
+// into that folder (also when the tests run with full rights).
+inline void BlockFolder(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    ASSERT_TRUE(WriteAll(folder, "not a folder"));
+}
+
+} // namespace documents_test
