@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include "kfunctions.h"
+#include "kxmlcustomscripts.h"
 #include "kvaldrune.h"
 #include "pmax.h"
 
@@ -104,6 +105,10 @@ bool XmlDocumentQt::SetProperty(const QString& name, const QString& value)
 {
     QDomElement properties = GetPropertiesElement();
     if (properties.isNull())
+        return false;
+    // A value the XML file cannot carry would make the saved document
+    // unreadable from that point on: refused.
+    if (!IsStorableXmlText(value))
         return false;
     if (!properties.hasAttribute(name) || properties.attribute(name) != value) {
         properties.setAttribute(name, value);

@@ -141,7 +141,8 @@ struct ScriptRecord {
 };
 
 // A variant key is (input, mode, selection, press, modifiers), in this order,
-// in every member that takes one.
+// in every member that takes one. UI thread only: lookups refresh an index
+// held by the document.
 class XmlFunctionQt : public XmlDocumentQt {
     Q_OBJECT
 public:

@@ -85,6 +85,11 @@ TEST_F(DocumentTest, PropertiesAndCleanFlag)
     EXPECT_FALSE(doc->IsClean()) << "a new attribute is an edit";
 
     doc->SetClean(true);
+    EXPECT_FALSE(doc->SetProperty("name", QString("bad") + QChar(0x01)))
+        << "a value the file cannot carry is refused";
+    EXPECT_EQ(doc->GetProperty("name"), "Rotate");
+    EXPECT_TRUE(doc->IsClean());
+
     QDomNode input = doc->GetDocument().elementsByTagName("input").item(0);
     EXPECT_FALSE(doc->SetNodeAttribute(input, "type", "No modifier"));
     EXPECT_TRUE(doc->IsClean());

@@ -175,6 +175,14 @@ TEST_F(HostPartsTest, KeyViewSendsUserKeysToTheInputQueue)
     EXPECT_GE(GetAsyncKeyState('F'), 0);
 }
 
+TEST_F(HostPartsTest, KeyViewKeepsKeysThatWouldBeShortcuts)
+{
+    QKeyEvent mnemonic(QEvent::ShortcutOverride, Qt::Key_F, Qt::AltModifier, 41, 0, 0);
+    mnemonic.ignore();
+    QApplication::sendEvent(m_Window->Keys(), &mnemonic);
+    EXPECT_TRUE(mnemonic.isAccepted());
+}
+
 TEST_F(HostPartsTest, KeyViewReleasesHeldKeysWhenItLosesTheFocus)
 {
     host::KeyView* view = m_Window->Keys();

@@ -529,7 +529,10 @@ TEST_F(EditingTest, CollectScriptsNumbersPerInput)
     EXPECT_TRUE(doc->IsClean());
 
     QList<ValdruneQt::ScriptRecord> none;
-    EXPECT_FALSE(m_Doc->CollectScripts(none));
+    XmlFunctionQt empty;
+    EXPECT_FALSE(empty.CollectScripts(none));
+    EXPECT_TRUE(doc->CollectScripts(none)); // appends to what the list holds
+    EXPECT_EQ(none.size(), 3);
 }
 
 } // namespace
