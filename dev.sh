@@ -63,6 +63,11 @@ case "$cmd" in
     deps; build
     cd "$BUILD"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
+    cd "$ROOT"
+    # The key engine's tests again, under ThreadSanitizer.
+    if [ -x tests/run_tsan.sh ] && [ "${SKIP_TSAN:-}" != 1 ]; then
+      TSAN_BUILD_DIR="$BUILD-tsan" tests/run_tsan.sh
+    fi
     ;;
   bench)
     deps; build

@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "hostdialogs.h"
 #include "hostkeys.h"
 #include "hostwidgets.h"
 #include "hostwindow.h"
@@ -114,6 +115,14 @@ bool ScriptRunner::RunLine(const QString& line, int lineNumber)
         QCoreApplication::processEvents();
         return true;
     }
+    if (command == QLatin1String("answer")) {
+        const QString button = text.mid(words.first().size()).trimmed();
+        if (button.isEmpty())
+            return Fail(lineNumber, QStringLiteral("answer needs a button text"));
+        if (DialogAnswerer* answerer = DialogAnswerer::Instance())
+            answerer->SetAnswer(button);
+        return true;
+    }
     m_Window->Listener()->RunLine(text);
     QCoreApplication::processEvents();
     return true;
@@ -198,7 +207,7 @@ bool ScriptRunner::RunContext(const QStringList& words, int lineNumber)
     context.selectedNodes = context.object == platform::PanelObject::Nothing ? 0 : 1;
     if (words.size() > 4 && !ParseCount(words.at(4), 0, 1000000, &context.selectedNodes))
         return Fail(lineNumber, QStringLiteral("bad node count \"%1\"").arg(words.at(4)));
-    platform::test::SetHostContext(context);
+    ApplyHostContext(context);
     QCoreApplication::processEvents();
     return true;
 }

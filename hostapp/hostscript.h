@@ -20,6 +20,9 @@
 //                          selected sub-objects; NODES the selected nodes
 //                          (default 1 with an object, else 0)
 //   menu TITLE/ITEM[/...]  runs an item of the host's menu bar
+//   answer BUTTON          in a run without a person, message boxes from
+//                          now on get that button ("yes", "no", "ok", ...;
+//                          see DialogAnswerer); without effect otherwise
 //   > TEXT                 TEXT as a listener line, whatever it starts with
 //   anything else          a listener line: it runs as a script and its
 //                          result is printed, as typed into the listener

@@ -16,6 +16,7 @@
 
 #include "pmax.h"
 #include "testcontrol.h"
+#include "testcontrol_scene.h"
 
 namespace host {
 
@@ -36,6 +37,13 @@ const platform::PanelObject kObjects[] = {
 };
 
 } // namespace
+
+void ApplyHostContext(const platform::HostContext& context)
+{
+    platform::test::SetHostContext(context);
+    // The record is the checked form (levels in range, nodes under objects).
+    platform::test::ShowHostContext(platform::CurrentHostContext());
+}
 
 // ---- key view --------------------------------------------------------------
 
@@ -238,7 +246,7 @@ void ContextPanel::Apply()
     context.level = m_Level->currentIndex();
     context.selectionCount = m_Selection->value();
     context.selectedNodes = m_Nodes->value();
-    platform::test::SetHostContext(context);
+    ApplyHostContext(context);
     // The levels depend on the object: show them at once.
     ShowContext();
 }

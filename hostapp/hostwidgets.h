@@ -19,6 +19,11 @@ class QTimer;
 
 namespace host {
 
+// Sets the host context: the context panel's record, and the scene rebuilt
+// so that the modify panel, the selected nodes and the sub-object selection
+// show it to the plug-ins.
+void ApplyHostContext(const platform::HostContext& context);
+
 // A view that takes key presses: each key-down and key-up becomes a user key
 // event of the platform's input queue, so the plug-ins' hooks see it as in
 // the host. It lists the latest key events that went through the hooks.

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
@@ -13,15 +15,18 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "hostdialogs.h"
 #include "hostplugins.h"
 #include "hostscript.h"
 #include "hostwidgets.h"
 #include "hostwindow.h"
 #include "pmax.h"
 #include "testcontrol.h"
+#include "testcontrol_scene.h"
 
 #ifndef VALDRUNE_PLUGIN_DIR
 #define VALDRUNE_PLUGIN_DIR ""
@@ -46,6 +51,10 @@ const char* const kScriptHelp =
     "                            editable_poly, edit_poly, unwrap_uvw; LEVEL: a number\n"
     "                            or objects, vertex, edge, border, polygon, element\n"
     "  menu TITLE/ITEM[/...]     run an item of the menu bar\n"
+    "  answer BUTTON             in unattended runs (--quit, --screenshot), press\n"
+    "                            BUTTON (yes, no, ok, ...) in message boxes from now\n"
+    "                            on; by default they get the Esc answer (No, Cancel)\n"
+    "                            and other modal dialogs are cancelled\n"
     "  > TEXT                    TEXT as a listener line\n"
     "  anything else             a listener line (runs as a script)\n"
     "Key names: letters, digits, F1..F24, space, enter, tab, esc, backspace,\n"
@@ -69,21 +78,35 @@ void PrintError(const QString& text)
     std::fprintf(stderr, "valdrune-host: %s\n", text.toLocal8Bit().constData());
 }
 
-QString DefaultSettingsRoot()
+// The sample settings root shipped with the program's sources.
+QString SampleSettingsFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.valdrune-host");
-    return base + QStringLiteral("/settings");
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/sample");
 }
 
-QString UsageText(const QString& settingsRoot, const QString& pluginFolder)
+// Copies the sample settings tree into the folder.
+bool CopySampleSettings(const QString& target)
+{
+    const QDir sample(SampleSettingsFolder());
+    if (!sample.exists())
+        return false;
+    QDirIterator it(sample.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString copy = QDir(target).filePath(sample.relativeFilePath(source));
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(source, copy))
+            return false;
+    }
+    return true;
+}
+
+QString UsageText(const QString& pluginFolder)
 {
     return QStringLiteral(
                "Usage: valdrune-host [options]\n"
                "The stand-in host program: loads the plug-in modules and plays the host for them.\n\n"
                "Options:\n"
-               "  --settings DIR     settings root folder (default: %1)\n"
+               "  --settings DIR     settings root folder (default: a fresh copy of %1)\n"
                "  --plugins DIR      plug-in folder; every *.so in it is loaded (default: %2)\n"
                "  --script FILE      runs the lines of FILE once the host is up; the listener\n"
                "                     is printed to standard output as well\n"
@@ -91,7 +114,7 @@ QString UsageText(const QString& settingsRoot, const QString& pluginFolder)
                "                     start), then quits\n"
                "  --quit             quits after the script\n"
                "  -h, --help         shows this help\n\n")
-               .arg(settingsRoot, pluginFolder) +
+               .arg(SampleSettingsFolder(), pluginFolder) +
            QString::fromLatin1(kScriptHelp);
 }
 
@@ -107,7 +130,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("Shows this help."));
     parser.addOption(helpOption);
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            QStringLiteral("Settings root folder (default: %1).").arg(DefaultSettingsRoot()),
+                                            QStringLiteral("Settings root folder (default: a fresh copy of %1).").arg(SampleSettingsFolder()),
                                             QStringLiteral("DIR"));
     const QCommandLineOption pluginsOption(QStringLiteral("plugins"),
                                            QStringLiteral("Plug-in folder; every *.so in it is loaded (default: %1).")
@@ -137,7 +160,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (parser.isSet(helpOption)) {
-        std::fputs(UsageText(DefaultSettingsRoot(), QString::fromUtf8(VALDRUNE_PLUGIN_DIR)).toLocal8Bit().constData(),
+        std::fputs(UsageText(QString::fromUtf8(VALDRUNE_PLUGIN_DIR)).toLocal8Bit().constData(),
                    stdout);
         return 0;
     }
@@ -147,7 +170,17 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
 
-    const QString settingsRoot = parser.isSet(settingsOption) ? parser.value(settingsOption) : DefaultSettingsRoot();
+    // Without --settings the program starts from the shipped sample settings,
+    // copied into a fresh folder (gone again at exit).
+    QTemporaryDir freshRoot(QDir::tempPath() + QStringLiteral("/valdrune-host-settings-XXXXXX"));
+    QString settingsRoot = parser.isSet(settingsOption) ? parser.value(settingsOption) : QString();
+    if (settingsRoot.isEmpty()) {
+        if (!freshRoot.isValid() || !CopySampleSettings(freshRoot.path())) {
+            PrintError(QStringLiteral("cannot copy the sample settings from %1").arg(SampleSettingsFolder()));
+            return 2;
+        }
+        settingsRoot = freshRoot.path();
+    }
     if (!QDir().mkpath(settingsRoot)) {
         PrintError(QStringLiteral("cannot make the settings root %1").arg(settingsRoot));
         return 2;
@@ -158,9 +191,14 @@ int main(int argc, char** argv)
     const QString screenshotFile = parser.value(screenshotOption);
     const bool unattended = parser.isSet(quitOption) || !screenshotFile.isEmpty();
 
+    if (unattended)
+        host::DialogAnswerer::Install();
+
     // The simulated host: its folders, its catalogue, its main window.
     platform::test::SetSettingsRoot(QDir(settingsRoot).absolutePath());
     platform::test::FillHostCatalogue();
+    // The scene shows what the context panel sets.
+    platform::test::FollowHostContextPanel(true);
 
     auto* window = new host::HostWindow;
     QPointer<host::HostWindow> guard(window);

@@ -1,4 +1,5 @@
-// Resets the whole simulation: the operating-system half and the host half.
+// Resets the whole simulation: the operating-system half, the host half, the
+// scene and the host context panel.
 #include "testcontrol.h"
 
 namespace platform::test {
@@ -7,6 +8,8 @@ void ResetAll()
 {
     ResetWin();
     ResetMax();
+    ResetScene();
+    ResetHostContext();
 }
 
 } // namespace platform::test

@@ -241,9 +241,12 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         SetLastError(ERROR_INVALID_HANDLE);
         return WAIT_FAILED;
     }
+    // A zero time-out only tests the state.
+    if (milliseconds == 0)
+        return object->signalled ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
     const bool finite = milliseconds != INFINITE;
     const std::int64_t deadline = platform::detail::NowMicros() + std::int64_t(milliseconds) * 1000;
-    const bool done = platform::detail::WaitOnClock(lock, finite && milliseconds > 0, deadline,
+    const bool done = platform::detail::WaitOnClock(lock, finite, deadline,
                                                     [&] { return object->signalled; });
     return done ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
@@ -395,9 +398,11 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
         }
         return false;
     };
+    if (milliseconds == 0)
+        return ready() ? result : WAIT_TIMEOUT;
     const bool finite = milliseconds != INFINITE;
     const std::int64_t deadline = platform::detail::NowMicros() + std::int64_t(milliseconds) * 1000;
-    if (!platform::detail::WaitOnClock(lock, finite && milliseconds > 0, deadline, ready))
+    if (!platform::detail::WaitOnClock(lock, finite, deadline, ready))
         return WAIT_TIMEOUT;
     return result;
 }

@@ -3,8 +3,10 @@
 // Tests and the stand-in host program include this; the plug-ins never do.
 #pragma once
 
-#include "testcontrol_win.h"
+#include "pcontext.h"
 #include "testcontrol_max.h"
+#include "testcontrol_scene.h"
+#include "testcontrol_win.h"
 
 namespace platform::test {
 // Puts every part of the simulation back into its starting state.

@@ -2,6 +2,9 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cwchar>
+#include <string>
+#include <string_view>
 
 #include "kfunctions.h"
 #include "kvaldrune.h"
@@ -64,26 +67,6 @@ CatalogueAction MacroRecord(MacroEntry* macro)
     record.text = GetMacroText(macro);
     record.macroId = MacroIdOf(macro);
     return record;
-}
-
-// The two ways the product word is written in macro categories match each
-// other; any other category is compared as it is.
-bool ProductCategoryEqual(const QString& a, const QString& b)
-{
-    if (a == b)
-        return true;
-    static const QStringList writings = {QStringLiteral("Valdrune"), QStringLiteral("ValDrune")};
-    return writings.contains(a) && writings.contains(b);
-}
-
-QString FileBaseName(const QString& path)
-{
-    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    QString name = path.mid(slash + 1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name = name.left(dot);
-    return name;
 }
 
 // The groups of a context: its tables (the Kestrabox table as its
@@ -463,9 +446,44 @@ int FindMacro(const QString& category, const QString& name, int& macroId)
     return matches;
 }
 
+namespace {
+
+bool Equal(const MCHAR* text, const std::wstring& wanted)
+{
+    return (text ? std::wcscmp(text, wanted.c_str()) : (wanted.empty() ? 0 : 1)) == 0;
+}
+
+// The product word in either of its two writings.
+bool IsProductWriting(const MCHAR* text)
+{
+    return text && (std::wcscmp(text, L"Valdrune") == 0 || std::wcscmp(text, L"ValDrune") == 0);
+}
+
+bool CategoryMatches(const MCHAR* category, const std::wstring& wanted, bool wantedIsProduct)
+{
+    return Equal(category, wanted) || (wantedIsProduct && IsProductWriting(category));
+}
+
+// The file of a path without folder and extension equals the wanted name.
+bool FileBaseNameEquals(const MCHAR* path, const std::wstring& wanted)
+{
+    const std::wstring_view text = path ? std::wstring_view(path) : std::wstring_view();
+    const std::size_t slash = text.find_last_of(L"/\\");
+    std::wstring_view name = slash == std::wstring_view::npos ? text : text.substr(slash + 1);
+    const std::size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring_view::npos)
+        name = name.substr(0, dot);
+    return name == wanted;
+}
+
+} // namespace
+
 int FindProductMacro(const QString& category, const QString& text, int& macroId)
 {
     const bool anyCategory = category == GetQString(23);
+    const std::wstring wantedCategory = category.toStdWString();
+    const bool wantedIsProduct = IsProductWriting(wantedCategory.c_str());
+    const std::wstring wantedText = text.toStdWString();
     MacroDir& dir = GetMacroScriptDir();
     const int count = dir.Count();
     int matches = 0;
@@ -473,12 +491,12 @@ int FindProductMacro(const QString& category, const QString& text, int& macroId)
         MacroEntry* macro = dir.GetMacro(static_cast<MacroID>(id));
         if (!macro)
             continue;
-        if (!anyCategory && !ProductCategoryEqual(FromHost(macro->GetCategory()), category))
+        if (!anyCategory && !CategoryMatches(macro->GetCategory(), wantedCategory, wantedIsProduct))
             continue;
-        QString shown = FromHost(macro->GetButtonText());
-        if (shown.isEmpty())
-            shown = FromHost(macro->GetToolTip());
-        if (shown != text)
+        const MCHAR* shown = macro->GetButtonText();
+        if (!shown || !*shown)
+            shown = macro->GetToolTip();
+        if (!Equal(shown, wantedText))
             continue;
         ++matches;
         macroId = MacroIdOf(macro);
@@ -491,6 +509,11 @@ int FindMacroByFile(const QString& category, const QString& internalCategory, co
 {
     if (category.isEmpty() && internalCategory.isEmpty() && name.isEmpty() && fileName.isEmpty())
         return -1;
+    const std::wstring wantedCategory = category.toStdWString();
+    const bool wantedIsProduct = IsProductWriting(wantedCategory.c_str());
+    const std::wstring wantedInternal = internalCategory.toStdWString();
+    const std::wstring wantedName = name.toStdWString();
+    const std::wstring wantedFile = fileName.toStdWString();
     MacroDir& dir = GetMacroScriptDir();
     const int count = dir.Count();
     int matches = 0;
@@ -498,9 +521,8 @@ int FindMacroByFile(const QString& category, const QString& internalCategory, co
         MacroEntry* macro = dir.GetMacro(static_cast<MacroID>(id));
         if (!macro)
             continue;
-        if (!ProductCategoryEqual(FromHost(macro->GetCategory()), category) ||
-            FromHost(macro->GetInternalCategory()) != internalCategory || FromHost(macro->GetName()) != name ||
-            FileBaseName(FromHost(macro->GetFileName())) != fileName)
+        if (!Equal(macro->GetName(), wantedName) || !CategoryMatches(macro->GetCategory(), wantedCategory, wantedIsProduct) ||
+            !Equal(macro->GetInternalCategory(), wantedInternal) || !FileBaseNameEquals(macro->GetFileName(), wantedFile))
             continue;
         ++matches;
         macroId = MacroIdOf(macro);

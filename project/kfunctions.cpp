@@ -19,6 +19,7 @@
 
 #include "kvaldrune.h"
 #include "kxmldocumentqt.h"
+#include "pscene.h"
 #include "pshell.h"
 
 namespace ValdruneQt {
@@ -162,6 +163,18 @@ bool FunctionLessThan(const XmlDocumentQt* a, const XmlDocumentQt* b)
 bool ProfileLessThan(const XmlDocumentQt* a, const XmlDocumentQt* b)
 {
     return FunctionLessThan(a, b);
+}
+
+int CountSetBits(const BitArray& bits)
+{
+    // Variants tell apart no selection, one, two, and three or more; the
+    // count stops there, whatever the size of the set.
+    int count = 0;
+    for (int i = 0; i < bits.GetSize() && count < 3; ++i) {
+        if (bits[i])
+            ++count;
+    }
+    return count;
 }
 
 void CollapseItemTree(const QModelIndex& index, const QStandardItem* except, QTreeView* view)

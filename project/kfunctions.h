@@ -8,6 +8,7 @@
 
 #include "pmax.h"
 
+class BitArray;
 class QDebug;
 class QDomNode;
 class QModelIndex;
@@ -40,6 +41,8 @@ void ShowInExplorer(const QString& path);
 
 bool FunctionLessThan(const XmlDocumentQt* a, const XmlDocumentQt* b);
 bool ProfileLessThan(const XmlDocumentQt* a, const XmlDocumentQt* b);
+// The number of set bits of a host bit set, capped at 3 (0 for an empty set).
+int CountSetBits(const BitArray& bits);
 
 // Collapses in view every child with children of the item at index, except
 // the excepted item, and descends into each collapsed child's children.

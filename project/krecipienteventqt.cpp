@@ -5,6 +5,10 @@
 #include <exception>
 #include <string>
 
+#include "khookprocs.h"
+#include "kinputguards.h"
+#include "kkeyhandler.h"
+#include "kvaldrune.h"
 #include "pmax.h"
 
 namespace ValdruneQt {
@@ -149,10 +153,10 @@ void RecipientEventQt::handleEventHandlerExecute(EventHandlerExecute* e)
         }
         case eExecuteActionItem: {
             auto* item = reinterpret_cast<ActionItem*>(e->value.toLongLong());
-            if (!item || !ActionItemIsLive(item)) {
-                theHold.End();
+            // No item (or one the host no longer holds): nothing runs, and
+            // no hold was opened that would need ending.
+            if (!item || !ActionItemIsLive(item))
                 break;
-            }
             HoldGuard hold;
             item->Execute();
             hold.Accept(label);
@@ -170,8 +174,32 @@ void RecipientEventQt::handleEventHandlerExecute(EventHandlerExecute* e)
 
 void RecipientEventQt::handleWMWithParams(EventWMWithParameters* e)
 {
-    // Codes without handling are ignored.
-    Q_UNUSED(e);
+    // The sequence number of the last tap message handled.
+    static int prev_msgCount = 0;
+    switch (e->code) {
+    case WM_KEY_TAP: {
+        const int count = e->value1.toInt();
+        const int sequence = e->value4.toInt();
+        if (sequence == prev_msgCount)
+            break; // the same gesture again
+        if (!noVerbosityCached.load()) {
+            ListenerPrintf(L"Key press count = %i   \n", count);
+            ListenerFlush();
+        }
+        prev_msgCount = sequence;
+        PexilKeyHandler(e->value2.toInt(), count, e->value3.toInt(), false);
+        break;
+    }
+    case WM_VISUAL_INTERFACE_TAP:
+        // The choice closes the pop-up.
+        viFormDlg = nullptr;
+        SetVisualInterfaceWindowHandle(nullptr);
+        PexilKeyHandler(e->value2.toInt(), e->value1.toInt(), e->value3.toInt(), e->value4.toBool());
+        break;
+    default:
+        // Codes without handling are ignored.
+        break;
+    }
 }
 
 } // namespace ValdruneQt

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTextStream>
+#include <QXmlStreamReader>
 #include <algorithm>
 
 #include "kcatalogue.h"
@@ -127,11 +128,38 @@ bool ReadDocumentFile(const QString& folder, const QString& name, QByteArray& by
     }
     bytes = file.readAll();
     file.close();
-    QDomDocument probe;
+    // A well-formedness pass without building a tree.
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError()) {
+        Debug(QStringLiteral("Valdrune: settings file %1 is not well-formed (line %2, column %3: %4), skipped\n")
+                  .arg(path)
+                  .arg(reader.lineNumber())
+                  .arg(reader.columnNumber())
+                  .arg(reader.errorString()));
+        Report(QStringLiteral("Can't load file: %1\n").arg(path));
+        return false;
+    }
+    return true;
+}
+
+// Reads and parses a profile or shortcut file (no namespace processing, as
+// the documents' own constructors parse). A file that cannot be opened or is
+// not well-formed is reported and skipped.
+bool ParseDocumentFile(const QString& folder, const QString& name, QDomDocument& document)
+{
+    const QString path = folder + "/" + name;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        Debug(QStringLiteral("Valdrune: can't open settings file %1: %2, skipped\n").arg(path, file.errorString()));
+        Report(QStringLiteral("Can't load file: %1\n").arg(path));
+        return false;
+    }
     QString error;
     int line = 0;
     int column = 0;
-    if (!probe.setContent(bytes, false, &error, &line, &column)) {
+    if (!document.setContent(&file, false, &error, &line, &column)) {
         Debug(QStringLiteral("Valdrune: settings file %1 is not well-formed (line %2, column %3: %4), skipped\n")
                   .arg(path)
                   .arg(line)
@@ -341,6 +369,60 @@ QString Quoted(const QString& text)
     return QStringLiteral("\"") + text + QStringLiteral("\"");
 }
 
+// The macro reference of a variant as the shortcut document reads it: all
+// six macro attributes, and the variant's group and category.
+struct MacroReference {
+    bool complete = false;
+    QString action, macroCategory, macroName, macroInternalCategory, macroFileName, group, category;
+    int macroId = -1;
+};
+
+MacroReference ReadMacroReference(const QDomElement& element)
+{
+    MacroReference ref;
+    if (element.isNull())
+        return ref;
+    bool all = true;
+    auto text = [&](const QString& name, QString& out) {
+        all = element.hasAttribute(name) && all;
+        out = element.attribute(name, QString(""));
+    };
+    text(FUNCTION_ATTR_ACTION, ref.action);
+    const bool hasId = element.hasAttribute(FUNCTION_ATTR_MACRO_ID);
+    all = hasId && all;
+    ref.macroId = hasId ? element.attribute(FUNCTION_ATTR_MACRO_ID).toInt() : -1;
+    text(FUNCTION_ATTR_MACRO_CATEGORY, ref.macroCategory);
+    text(FUNCTION_ATTR_MACRO_NAME, ref.macroName);
+    text(FUNCTION_ATTR_MACRO_INTERNAL_CATEGORY, ref.macroInternalCategory);
+    text(FUNCTION_ATTR_MACRO_FILE_NAME, ref.macroFileName);
+    text(FUNCTION_ATTR_GROUP, ref.group);
+    text(FUNCTION_ATTR_CATEGORY, ref.category);
+    ref.complete = all;
+    return ref;
+}
+
+// Writes a target attribute (never a part of the variant's key) and marks
+// the shortcut unsaved when something changed.
+void WriteAttribute(XmlFunctionQt* function, QDomElement& element, const QString& name, const QString& value)
+{
+    if (element.hasAttribute(name) && element.attribute(name) == value)
+        return;
+    element.setAttribute(name, value);
+    function->SetClean(false);
+}
+
+void WriteMacroReference(XmlFunctionQt* function, QDomElement& element, const QString& action, int macroId,
+                         const QString& macroCategory, const QString& macroName, const QString& internalCategory,
+                         const QString& fileName)
+{
+    WriteAttribute(function, element, FUNCTION_ATTR_ACTION, action);
+    WriteAttribute(function, element, FUNCTION_ATTR_MACRO_ID, QString::number(macroId));
+    WriteAttribute(function, element, FUNCTION_ATTR_MACRO_CATEGORY, macroCategory);
+    WriteAttribute(function, element, FUNCTION_ATTR_MACRO_NAME, macroName);
+    WriteAttribute(function, element, FUNCTION_ATTR_MACRO_INTERNAL_CATEGORY, internalCategory);
+    WriteAttribute(function, element, FUNCTION_ATTR_MACRO_FILE_NAME, fileName);
+}
+
 void PostMacrosFixed()
 {
     EnsureRecipient();
@@ -540,12 +622,12 @@ void Valdrune::LoadProfiles(const QString& folder)
     s.m_ProfileMap.clear();
     s.m_ProfileList.clear();
     for (const QString& name : ScanFolder(folder)) {
-        QByteArray bytes;
-        if (!ReadDocumentFile(folder, name, bytes))
+        QDomDocument document;
+        if (!ParseDocumentFile(folder, name, document))
             continue;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        auto* profile = new XmlProfileQt(name, &buffer);
+        auto* profile = new XmlProfileQt(name, nullptr);
+        profile->GetDocument() = document;
+        profile->SetClean(true);
         s.m_ProfileMap.insert(name, profile);
         s.m_ProfileList.append(profile);
     }
@@ -557,12 +639,13 @@ void Valdrune::LoadFunctions(const QString& folder, QMap<QString, XmlFunctionQt*
     map.clear();
     list.clear();
     for (const QString& name : ScanFolder(folder)) {
-        QByteArray bytes;
-        if (!ReadDocumentFile(folder, name, bytes))
+        QDomDocument document;
+        if (!ParseDocumentFile(folder, name, document))
             continue;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        auto* function = new XmlFunctionQt(name, &buffer);
+        auto* function = new XmlFunctionQt(name, nullptr);
+        function->GetDocument() = document;
+        function->InvalidateLookups();
+        function->SetClean(true);
         map.insert(name, function);
         list.append(function);
     }
@@ -1227,24 +1310,27 @@ bool Valdrune::FixMacro(const QString& keyText, int kind, XmlFunctionQt* functio
     if (!function)
         return false;
 
-    QString actionText, macroCategory, macroName, macroInternalCategory, macroFileName, group, category;
-    int macroId = -1;
-    const bool complete =
-        function->GetMacro(input, mode, selection, press, modifiers, actionText, macroId, macroCategory, macroName,
-                           macroInternalCategory, macroFileName) &&
-        function->GetActionGroup(input, mode, selection, press, modifiers, group) &&
-        function->GetActionCategory(input, mode, selection, press, modifiers, category);
+    // The variant's macro reference, read and rewritten on its element: the
+    // repair changes no part of the variant's key, so the shortcut's own
+    // look-ups stay valid while a whole profile is repaired.
+    QDomElement element = function->FindAction(input, mode, selection, press, modifiers).toElement();
+    const MacroReference stored = ReadMacroReference(element);
+    const QString& actionText = stored.action;
+    const QString& macroCategory = stored.macroCategory;
+    const QString& group = stored.group;
+    const QString& category = stored.category;
 
     enum Outcome { Repaired, Indefinite, NotFound, Duplicated } outcome = Indefinite;
     QString reportCategory = macroCategory;
 
-    if (complete) {
+    if (stored.complete) {
         int foundId = -1;
-        const int byFile = FindMacroByFile(macroCategory, macroInternalCategory, macroName, macroFileName, foundId);
+        const int byFile =
+            FindMacroByFile(macroCategory, stored.macroInternalCategory, stored.macroName, stored.macroFileName, foundId);
         if (byFile == 1) {
-            function->SetActionCategory(input, mode, selection, press, modifiers, macroCategory);
-            function->SetMacro(input, mode, selection, press, modifiers, actionText, foundId, macroCategory,
-                               macroName, macroInternalCategory, macroFileName);
+            WriteAttribute(function, element, FUNCTION_ATTR_CATEGORY, macroCategory);
+            WriteMacroReference(function, element, actionText, foundId, macroCategory, stored.macroName,
+                                stored.macroInternalCategory, stored.macroFileName);
             MacroEntry* found = GetMacroScriptDir().GetMacro(static_cast<MacroID>(foundId & 0xFFFF));
             if (found)
                 reportCategory = QString::fromWCharArray(found->GetCategory());
@@ -1265,9 +1351,9 @@ bool Valdrune::FixMacro(const QString& keyText, int kind, XmlFunctionQt* functio
                 const int dot = file.lastIndexOf(QLatin1Char('.'));
                 if (dot >= 0)
                     file = file.left(dot);
-                function->SetActionCategory(input, mode, selection, press, modifiers, foundInternal);
-                function->SetMacro(input, mode, selection, press, modifiers, actionText, productId, foundCategory,
-                                   QString::fromWCharArray(found->GetName()), foundInternal, file);
+                WriteAttribute(function, element, FUNCTION_ATTR_CATEGORY, foundInternal);
+                WriteMacroReference(function, element, actionText, productId, foundCategory,
+                                    QString::fromWCharArray(found->GetName()), foundInternal, file);
                 reportCategory = foundCategory;
                 outcome = Repaired;
             } else {
@@ -1275,7 +1361,7 @@ bool Valdrune::FixMacro(const QString& keyText, int kind, XmlFunctionQt* functio
                 static const QStringList productWritings = {QStringLiteral("Valdrune"), QStringLiteral("valdrune"),
                                                             QStringLiteral("ValDrune")};
                 if (productWritings.contains(category)) {
-                    function->SetActionCategory(input, mode, selection, press, modifiers, kProductWord);
+                    WriteAttribute(function, element, FUNCTION_ATTR_CATEGORY, kProductWord);
                     int tableId = 0;
                     int actionId = -1;
                     QString itemCategory;
@@ -1379,14 +1465,18 @@ void Valdrune::FixProfileMacros()
         if (cached == keysOf.end())
             cached = keysOf.insert(function, RepairKeysOf(function));
         for (const VariantKey& key : cached.value()) {
-            QString actionText, macroCategory, macroName, macroInternalCategory, macroFileName;
-            int macroId = -1;
-            if (!function->GetMacro(key.input, key.mode, key.selection, key.press, key.modifiers, actionText,
-                                    macroId, macroCategory, macroName, macroInternalCategory, macroFileName))
+            const QDomElement element =
+                function->FindAction(key.input, key.mode, key.selection, key.press, key.modifiers).toElement();
+            const MacroReference ref = ReadMacroReference(element);
+            if (element.isNull() || !element.hasAttribute(FUNCTION_ATTR_ACTION) ||
+                !element.hasAttribute(FUNCTION_ATTR_MACRO_ID) || !element.hasAttribute(FUNCTION_ATTR_MACRO_CATEGORY) ||
+                !element.hasAttribute(FUNCTION_ATTR_MACRO_NAME) ||
+                !element.hasAttribute(FUNCTION_ATTR_MACRO_INTERNAL_CATEGORY) ||
+                !element.hasAttribute(FUNCTION_ATTR_MACRO_FILE_NAME))
                 continue;
-            const MacroID id = static_cast<MacroID>(macroId & 0xFFFF);
+            const MacroID id = static_cast<MacroID>(ref.macroId & 0xFFFF);
             MacroEntry* macro = dir.ValidID(id) ? dir.GetMacro(id) : nullptr;
-            if (macro && GetMacroText(macro) == actionText)
+            if (macro && GetMacroText(macro) == ref.action)
                 continue;
             const QString keyText = s.m_CurrentLayout ? s.m_CurrentLayout->GetKeyText(keyId) : QString("");
             QString message;

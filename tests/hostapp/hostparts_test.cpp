@@ -15,7 +15,9 @@
 #include "pcontext.h"
 #include "pmax.h"
 #include "pplugin.h"
+#include "pscene.h"
 #include "testcontrol.h"
+#include "testcontrol_scene.h"
 
 namespace {
 
@@ -132,6 +134,7 @@ protected:
     {
         platform::test::ResetAll();
         platform::test::ResetHostContext();
+        platform::test::ResetScene();
         platform::test::FillHostCatalogue();
         platform::test::ClearKeyLogs();
         m_Window = std::make_unique<host::HostWindow>();
@@ -235,6 +238,39 @@ TEST_F(HostPartsTest, ScriptContextLinesSetTheModifyPanel)
         EXPECT_EQ(context.level, c.context.level) << c.line;
         EXPECT_EQ(context.selectionCount, c.context.selectionCount) << c.line;
         EXPECT_EQ(context.selectedNodes, c.context.selectedNodes) << c.line;
+    }
+}
+
+TEST_F(HostPartsTest, TheContextShowsInTheSceneThePluginsRead)
+{
+    struct Case {
+        const char* line;
+        bool hasObject;
+        Class_ID classId;
+        int nodes;
+    };
+    const Case cases[] = {
+        {"context editable_poly vertex 2", true, EDITABLE_POLY_CLASS_ID, 1},
+        {"context edit_poly edge 1 3", true, EDIT_POLY_CLASS_ID, 3},
+        {"context unwrap_uvw polygon 4 2", true, UNWRAP_UVW_CLASS_ID, 2},
+        {"context no_modifier", true, Class_ID(), 1},
+        {"context nothing objects 0 2", false, Class_ID(), 2},
+        {"context nothing", false, Class_ID(), 0},
+    };
+    Interface* core = GetCOREInterface();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Run(QString::fromLatin1(c.line))) << c.line;
+        BaseObject* object = GetCurEditObject(core);
+        EXPECT_EQ(object != nullptr, c.hasObject) << c.line;
+        if (object && c.classId != Class_ID()) {
+            EXPECT_EQ(object->ClassID(), c.classId) << c.line;
+        }
+        if (object && c.classId == Class_ID()) {
+            EXPECT_NE(object->ClassID(), EDITABLE_POLY_CLASS_ID) << c.line;
+            EXPECT_NE(object->ClassID(), EDIT_POLY_CLASS_ID) << c.line;
+            EXPECT_NE(object->ClassID(), UNWRAP_UVW_CLASS_ID) << c.line;
+        }
+        EXPECT_EQ(GetSelNodeCount(core), c.nodes) << c.line;
     }
 }
 

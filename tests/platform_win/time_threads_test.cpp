@@ -290,3 +290,17 @@ TEST_F(ClockAndThreadTest, ProcessHeapAllocatesZeroedBlocks)
 }
 
 } // namespace
+
+TEST(ZeroTimeoutWait, OnlyTestsTheStateEvenWithADrivenClock)
+{
+    platform::test::ResetWin();
+    platform::test::UseDrivenClock(true);
+    HANDLE thread = CreateThread(nullptr, 0, [](void*) -> DWORD { return 7; }, nullptr, CREATE_SUSPENDED, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), DWORD(WAIT_TIMEOUT)) << "a zero time-out never blocks";
+    ResumeThread(thread);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), DWORD(WAIT_OBJECT_0));
+    EXPECT_EQ(WaitForSingleObject(thread, 0), DWORD(WAIT_OBJECT_0));
+    CloseHandle(thread);
+    platform::test::UseDrivenClock(false);
+}

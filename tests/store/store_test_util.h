@@ -76,41 +76,64 @@ inline QStringList FilesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
-// The answer given to the next message box, and what the box showed.
+// The answer given to a message box, and what the box showed.
 struct BoxAnswer {
     QString title;
     QString text;
     QStringList buttons;
     bool answered = false;
+    QPointer<QTimer> timer;
+
+    // Stops waiting (for a box that should not come).
+    void Cancel()
+    {
+        if (timer)
+            timer->deleteLater();
+    }
 };
 
-// Clicks the button with this text on the next modal message box, once it
-// shows; text is what the button shows ("&Yes" style texts compare without
-// their mnemonic).
-inline std::shared_ptr<BoxAnswer> AnswerNextBox(const QString& buttonText)
+// Clicks the button with this text (mnemonics aside) on the first modal
+// message box that has such a button. A box without it is left alone, so
+// that several answers can wait for boxes that follow each other; a box
+// still unanswered after many polls is rejected so that no test can hang.
+inline std::shared_ptr<BoxAnswer> AnswerBox(const QString& buttonText)
 {
     auto answer = std::make_shared<BoxAnswer>();
     auto* timer = new QTimer;
+    answer->timer = timer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, buttonText] {
+    auto polls = std::make_shared<int>(0);
+    std::weak_ptr<BoxAnswer> weak = answer;
+    QObject::connect(timer, &QTimer::timeout, [timer, weak, buttonText, polls] {
+        auto answer = weak.lock();
+        if (!answer) {
+            timer->deleteLater();
+            return;
+        }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
+        QAbstractButton* wanted = nullptr;
+        QStringList shownTexts;
+        for (QAbstractButton* button : box->buttons()) {
+            QString shown = button->text();
+            shown.remove(QLatin1Char('&'));
+            shownTexts.append(shown);
+            if (shown == buttonText)
+                wanted = button;
+        }
+        if (!wanted) {
+            if (++*polls > 2000)
+                box->reject();
+            return;
+        }
         timer->stop();
         timer->deleteLater();
         answer->title = box->windowTitle();
         answer->text = box->text();
-        for (QAbstractButton* button : box->buttons()) {
-            QString shown = button->text();
-            shown.remove(QLatin1Char('&'));
-            answer->buttons.append(shown);
-            if (shown == buttonText && !answer->answered) {
-                answer->answered = true;
-                button->click();
-            }
-        }
-        if (!answer->answered)
-            box->reject();
+        answer->buttons = shownTexts;
+        answer->answered = true;
+        wanted->click();
     });
     timer->start();
     return answer;

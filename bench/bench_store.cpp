@@ -1,0 +1,190 @@
+// Figures of the core store: the start-up load over a large settings folder
+// and the profile-wide macro repair.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <malloc.h>
+
+#include "kfunctions.h"
+#include "kresources.h"
+#include "kvaldrune.h"
+#include "kxmlfunctionqt.h"
+#include "kxmlprofileqt.h"
+#include "kxmlvaldruneqt.h"
+#include "kxmlwheeleventsqt.h"
+#include "pcatalogue.h"
+#include "testcontrol.h"
+
+using namespace ValdruneQt;
+
+namespace {
+
+constexpr int kShortcuts = 1000;
+constexpr int kVariants = 50;
+constexpr int kProfiles = 50;
+constexpr int kWheelEventSets = 10;
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QString Hex(int n)
+{
+    return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
+}
+
+// One shortcut of kVariants variants over the host's macros.
+QByteArray ShortcutText(int n)
+{
+    static const char* const modes[] = {"vertex", "edge", "polygon", "border", "element", "global", "objects"};
+    static const int masks[] = {3, 7, 11, 15, 19, 23, 27, 31};
+    QString actions;
+    for (int v = 0; v < kVariants; ++v) {
+        const int macro = (n + v) % 120;
+        actions += QStringLiteral("        <action mode=\"%1\" selection=\"%2\" press=\"%3\" modifiers=\"%4\" "
+                                  "group=\"Main UI\" category=\"Tools\" action=\"Macro %5\" macroId=\"%5\" "
+                                  "macroCategory=\"Tools\" macroName=\"M%5\" macroInternalCategory=\"Tools\" "
+                                  "macroFileName=\"Macro_Tools\"/>\n")
+                       .arg(modes[v % 7])
+                       .arg(v / 7 % 4)
+                       .arg(v % 4 + 1)
+                       .arg(masks[v / 28 % 8])
+                       .arg(macro);
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<PEXIL_XML_FUNCTION>\n"
+                          "    <properties name=\"Shortcut %1\" version=\"1003\" id=\"%2\" time=\"17%1\" "
+                          "dependent=\"1108\" forcevi=\"0\"/>\n    <input type=\"Editable Poly\">\n%3    </input>\n"
+                          "</PEXIL_XML_FUNCTION>\n")
+        .arg(n)
+        .arg(Hex(n))
+        .arg(actions)
+        .toUtf8();
+}
+
+QByteArray ProfileText(int n, int keys)
+{
+    QString assignments;
+    for (int k = 1; k <= keys; ++k)
+        assignments += QStringLiteral("    <assignment key_id=\"%1\" virt=\"%1\" function=\"%2\" open=\"0\"/>\n")
+                           .arg(k)
+                           .arg(Hex((n * 7 + k) % kShortcuts));
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<PEXIL_XML_PROFILE>\n"
+                          "    <properties name=\"Profile %1\" layout=\"QWERTY US\" time=\"16%1\"/>\n%2"
+                          "</PEXIL_XML_PROFILE>\n")
+        .arg(n)
+        .arg(assignments)
+        .toUtf8();
+}
+
+struct Settings {
+    QTemporaryDir root;
+
+    Settings()
+    {
+        platform::test::ResetAll();
+        platform::test::SetSettingsRoot(root.path().toStdWString());
+        hInstance = platform::RegisterModule(L"Valdrune");
+        InstallLanguageResources(hInstance);
+        platform::test::FillFullHostCatalogue();
+        // Macros "M0".."M119" whose ids differ from the stored ones by one
+        // slot, so that every variant needs a look-up.
+        for (int m = 0; m < 120; ++m)
+            platform::test::AddMacro(L"Tools", (L"M" + std::to_wstring(m)), L"Macro " + std::to_wstring(m),
+                                     L"Macro " + std::to_wstring(m), L"", L"Tools", L"/host/Macro_Tools.mcr");
+        for (int n = 0; n < kShortcuts; ++n)
+            Write(Valdrune::GetFunctionsDir() + "/" + Hex(n) + ".xml", ShortcutText(n));
+        for (int n = 0; n < kProfiles; ++n)
+            Write(Valdrune::GetProfilesDir() + "/" + Hex(n) + ".xml", ProfileText(n, 100));
+        QString set = XmlWheelEventsQt::Template();
+        for (int n = 0; n < kWheelEventSets; ++n)
+            Write(Valdrune::GetWheelEventsDir() + "/" + Hex(n) + ".xml",
+                  QString(set).replace("name=\"Official WheelEvents\"",
+                                       QStringLiteral("name=\"Set %1\" time=\"15%1\"").arg(n))
+                      .toUtf8());
+    }
+};
+
+Settings& Shared()
+{
+    static Settings* settings = new Settings;
+    return *settings;
+}
+
+void BM_InitLargeSettings(benchmark::State& state)
+{
+    Shared();
+    double worst = 0;
+    for (auto _ : state) {
+        Valdrune::ResetForTests();
+        // The memory the previous run freed is given back first, so that
+        // the allocator's clean-up is not counted as loading time.
+        malloc_trim(0);
+        const auto start = std::chrono::steady_clock::now();
+        Valdrune::Init();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, seconds);
+        std::printf("  Init run: %.3f s\n", seconds);
+        benchmark::DoNotOptimize(Valdrune::GetFunctionsList()->size());
+    }
+    const int documents = Valdrune::GetFunctionsList()->size() + Valdrune::GetProfilesList()->size() +
+                          Valdrune::GetWheelEventsList()->size();
+    state.counters["documents"] = documents;
+    state.counters["us_per_document"] = worst * 1e6 / documents;
+    std::printf("Init: %d shortcuts of %d variants, %d profiles, %d wheel-event sets: worst %.3f s "
+                "(%.1f us per document; bound 1 s) %s\n",
+                Valdrune::GetFunctionsList()->size(), kVariants, Valdrune::GetProfilesList()->size(),
+                Valdrune::GetWheelEventsList()->size(), worst, worst * 1e6 / documents,
+                worst < 1.0 ? "within bound" : "OVER BOUND");
+}
+BENCHMARK(BM_InitLargeSettings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FixProfileMacros(benchmark::State& state)
+{
+    Shared();
+    Valdrune::ResetForTests();
+    Valdrune::Init();
+    noVerbosityCached.store(true); // the report itself is not measured
+    XmlProfileQt* profile = Valdrune::GetSelectedProfile();
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Every run starts from the stale references on disk.
+        Valdrune::ResetForTests();
+        Valdrune::Init();
+        noVerbosityCached.store(true);
+        profile = Valdrune::GetSelectedProfile();
+        malloc_trim(0);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        Valdrune::FixProfileMacros();
+        worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const int keys = profile ? profile->GetAssignedKeys().size() : 0;
+    state.counters["keys"] = keys;
+    std::printf("FixProfileMacros: %d keys of %d variants each: worst %.1f ms (bound 100 ms) %s\n", keys, kVariants,
+                worst * 1e3, worst < 0.1 ? "within bound" : "OVER BOUND");
+}
+BENCHMARK(BM_FixProfileMacros)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Valdrune::ResetForTests();
+    return 0;
+}

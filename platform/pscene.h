@@ -1,0 +1,254 @@
+// Stand-in host SDK: the scene as the modify panel and the selection show
+// it. Nodes carry an object and a stack of modifiers; the modify panel edits
+// one object or modifier at a time, at a sub-object level. Poly meshes keep
+// real topology: edges are worked out from the faces, borders are the edges
+// with one face, elements the sets of faces connected through vertices.
+// The Editable Poly object, the Edit Poly modifier and the Unwrap UVW
+// modifier answer the interfaces the plug-in asks them for. Only what the
+// plug-ins call is declared here. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "pmax.h"
+#include "pplugin.h"
+
+// ---- bit sets --------------------------------------------------------------
+// A fixed-size set of bits; indices outside the size read as clear and are
+// ignored when written.
+class BitArray {
+public:
+    BitArray() = default;
+    explicit BitArray(int size) { SetSize(size); }
+
+    int GetSize() const { return static_cast<int>(m_bits.size()); }
+    // Resizes; new bits are clear unless keep is false (then all are clear).
+    void SetSize(int size, bool keep = true);
+    void Set(int index, bool value = true);
+    void Clear(int index) { Set(index, false); }
+    void SetAll();
+    void ClearAll();
+    bool operator[](int index) const;
+    // The number of set bits.
+    int NumberSet() const;
+    bool IsEmpty() const { return NumberSet() == 0; }
+    // Union; the result has the larger size.
+    BitArray& operator|=(const BitArray& other);
+    bool operator==(const BitArray& other) const { return m_bits == other.m_bits; }
+
+private:
+    std::vector<bool> m_bits;
+};
+
+// ---- points ----------------------------------------------------------------
+class Point3 {
+public:
+    constexpr Point3() = default;
+    constexpr Point3(float x, float y, float z) : x(x), y(y), z(z) {}
+    constexpr Point3 operator+(const Point3& o) const { return Point3(x + o.x, y + o.y, z + o.z); }
+    constexpr Point3 operator-(const Point3& o) const { return Point3(x - o.x, y - o.y, z - o.z); }
+    constexpr bool operator==(const Point3& o) const { return x == o.x && y == o.y && z == o.z; }
+
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// ---- poly meshes -----------------------------------------------------------
+// Flag bits of vertices, edges and faces.
+constexpr DWORD MN_SEL = 1;  // selected
+constexpr DWORD MN_DEAD = 2; // removed (kept in place until the mesh is compacted)
+
+struct MNVert {
+    Point3 p;
+    DWORD flags = 0;
+    bool GetFlag(DWORD flag) const { return (flags & flag) != 0; }
+};
+
+// An edge between two vertices; f2 is -1 for an edge with one face.
+struct MNEdge {
+    int v1 = -1;
+    int v2 = -1;
+    int f1 = -1;
+    int f2 = -1;
+    DWORD flags = 0;
+    bool GetFlag(DWORD flag) const { return (flags & flag) != 0; }
+};
+
+// A face: its vertex loop and, once the edges are built, the edge between
+// vtx[i] and vtx[i + 1] at edg[i].
+struct MNFace {
+    std::vector<int> vtx;
+    std::vector<int> edg;
+    DWORD flags = 0;
+    bool GetFlag(DWORD flag) const { return (flags & flag) != 0; }
+};
+
+class MNMesh {
+public:
+    int VertexCount() const { return static_cast<int>(m_verts.size()); }
+    int EdgeCount() const { return static_cast<int>(m_edges.size()); }
+    int FaceCount() const { return static_cast<int>(m_faces.size()); }
+    const MNVert& V(int index) const { return m_verts.at(static_cast<std::size_t>(index)); }
+    const MNEdge& E(int index) const { return m_edges.at(static_cast<std::size_t>(index)); }
+    const MNFace& F(int index) const { return m_faces.at(static_cast<std::size_t>(index)); }
+
+    // Building: vertices, then faces as loops of at least three distinct
+    // vertex indices (a bad loop is refused with -1). Each face brings its
+    // edges: one edge per pair of vertices that follow each other in some
+    // face, with the faces on each side (an edge met by a third face keeps
+    // the first two). Returns the new index.
+    int AddVertex(const Point3& p);
+    int AddFace(const std::vector<int>& loop);
+    void Clear();
+
+    void SetVertexFlags(int index, DWORD flags);
+    void SetEdgeFlags(int index, DWORD flags);
+    void SetFaceFlags(int index, DWORD flags);
+    // The edge joining the two vertices, -1 when none.
+    int FindEdge(int v1, int v2) const;
+
+    // The selected vertices, edges or faces (MN_SEL set, MN_DEAD clear),
+    // sized to the counts.
+    void GetVertexSelection(BitArray& set) const;
+    void GetEdgeSelection(BitArray& set) const;
+    void GetFaceSelection(BitArray& set) const;
+
+    // The whole open boundary loop that the edge belongs to, walked from
+    // edge to edge along the faces' direction; empty (sized to the edge
+    // count) when the edge has two faces, is dead or out of range.
+    void BorderFromEdge(int edge, BitArray& set) const;
+    // Every face connected to the face through shared vertices (its
+    // element), dead faces left out; empty for a dead or unknown face.
+    void ElementFromFace(int face, BitArray& set) const;
+
+private:
+    std::vector<MNVert> m_verts;
+    std::vector<MNEdge> m_edges;
+    std::vector<MNFace> m_faces;
+    std::map<std::pair<int, int>, int> m_edgeIndex;
+};
+
+// ---- objects, modifiers, nodes ----------------------------------------------
+class Interface_ID {
+public:
+    constexpr Interface_ID() = default;
+    constexpr Interface_ID(DWORD a, DWORD b) : m_a(a), m_b(b) {}
+    constexpr DWORD PartA() const { return m_a; }
+    constexpr DWORD PartB() const { return m_b; }
+    constexpr bool operator==(const Interface_ID& o) const { return m_a == o.m_a && m_b == o.m_b; }
+    constexpr bool operator!=(const Interface_ID& o) const { return !(*this == o); }
+
+private:
+    DWORD m_a = 0;
+    DWORD m_b = 0;
+};
+
+// What an object or modifier hands out when asked for an interface id.
+class BaseInterface {
+public:
+    virtual ~BaseInterface() = default;
+    virtual Interface_ID GetID() = 0;
+};
+
+// Something the modify panel can edit: an object or a modifier.
+class BaseObject {
+public:
+    virtual ~BaseObject() = default;
+    virtual Class_ID ClassID() = 0;
+    // Null when the object does not answer that interface.
+    virtual BaseInterface* GetInterface(Interface_ID id)
+    {
+        (void)id;
+        return nullptr;
+    }
+};
+
+class Object : public BaseObject {};
+class Modifier : public BaseObject {};
+
+// The result of evaluating a node at a time: the object it ends up as.
+struct ObjectState {
+    Object* obj = nullptr;
+};
+
+class INode {
+public:
+    virtual ~INode() = default;
+    virtual const MCHAR* GetName() = 0;
+    // The object at the bottom of the node's stack.
+    virtual Object* GetObjectRef() = 0;
+    // The evaluated object. The stand-in's modifiers keep the class of the
+    // object they modify, so this is the object at the bottom of the stack.
+    virtual ObjectState EvalWorldState(TimeValue t) = 0;
+    virtual int NumModifiers() = 0;
+    // Index 0 is the top of the stack.
+    virtual Modifier* GetModifier(int index) = 0;
+    virtual int Selected() = 0;
+};
+
+// Class ids of the objects the plug-in tells apart.
+constexpr Class_ID EDITABLE_POLY_CLASS_ID(0x1bf8338d, 0x192f6098);
+constexpr Class_ID EDIT_POLY_CLASS_ID(0x79aa6e1d, 0x71a075b7);
+constexpr Class_ID UNWRAP_UVW_CLASS_ID(0x02df2e3a, 0x72ba4e1f);
+
+// Interface ids.
+constexpr Interface_ID EDITABLE_POLY_INTERFACE(0x092779, 0x634020);
+constexpr Interface_ID EDIT_POLY_INTERFACE(0x405e217d, 0x049c2abc);
+constexpr Interface_ID UNWRAP_INTERFACE(0x53b3409b, 0x18ff7ab9);
+constexpr Interface_ID UNWRAP_INTERFACE2(0x53b3409b, 0x18ff7ad3);
+
+// Sub-object levels of the poly objects.
+constexpr int POLY_LEVEL_OBJECT = 0;
+constexpr int POLY_LEVEL_VERTEX = 1;
+constexpr int POLY_LEVEL_EDGE = 2;
+constexpr int POLY_LEVEL_BORDER = 3;
+constexpr int POLY_LEVEL_FACE = 4;
+constexpr int POLY_LEVEL_ELEMENT = 5;
+
+// The Editable Poly object's interface: its sub-object level and its mesh.
+class EditablePolyInterface : public BaseInterface {
+public:
+    virtual int GetSelectionLevel() = 0;
+    virtual MNMesh* GetMesh() = 0;
+};
+
+// The Edit Poly modifier's interface: its sub-object level and, for every
+// node it is applied to, the mesh it holds for that node.
+class EditPolyInterface : public BaseInterface {
+public:
+    virtual int GetSelectionLevel() = 0;
+    // Null when the modifier is not applied to the node.
+    virtual MNMesh* GetMeshOfNode(INode* node) = 0;
+    // The selection of the sub-objects a level works on (vertices for 1,
+    // edges for 2 and 3, faces for 4 and 5; empty for 0) on the node's mesh
+    // at the time; a null node stands for the first node the modifier is
+    // applied to.
+    virtual BitArray GetSelection(int level, TimeValue t, INode* node = nullptr) = 0;
+};
+
+// The Unwrap UVW modifier's two interfaces: the texture sub-object level (0
+// none, 1 vertices, 2 edges, 3 faces) and, per node, the selected texture
+// vertices, edges and faces.
+class UnwrapInterface : public BaseInterface {
+public:
+    virtual int GetTextureSubObjectLevel() = 0;
+};
+
+class UnwrapInterface2 : public BaseInterface {
+public:
+    virtual BitArray GetSelectedTextureVertices(INode* node) = 0;
+    virtual BitArray GetSelectedTextureEdges(INode* node) = 0;
+    virtual BitArray GetSelectedTextureFaces(INode* node) = 0;
+};
+
+// ---- the scene through the core interface ---------------------------------
+// A null core interface gives null and 0.
+// The object or modifier the modify panel edits now; null when it is empty.
+BaseObject* GetCurEditObject(Interface* core);
+// The selected nodes, in the order they were made.
+int GetSelNodeCount(Interface* core);
+INode* GetSelNode(Interface* core, int index);

@@ -1,0 +1,11 @@
+#include "kkestraboxmenuactioncallback.h"
+
+namespace ValdruneQt {
+
+BOOL KestraboxMenuActionCallback::ExecuteAction(int id)
+{
+    (void)id;
+    return TRUE;
+}
+
+} // namespace ValdruneQt

@@ -1,0 +1,462 @@
+#include "khookprocs.h"
+
+#include <QString>
+#include <array>
+#include <exception>
+
+#include "kfunctions.h"
+#include "kinputguards.h"
+#include "kkeyhandler.h"
+#include "kkeythread.h"
+#include "krecipienteventqt.h"
+#include "kvaldrune.h"
+#include "kxmlfunctionqt.h"
+#include "kxmllayoutqt.h"
+#include "kxmlmaxkbdx.h"
+#include "kxmloptionsqt.h"
+#include "kxmlprofileqt.h"
+#include "pmax.h"
+
+namespace ValdruneQt {
+
+KeyThread* mKeyThread = nullptr;
+int modifiers = 3;
+int prevModifiers = 3;
+int lastVkCode = 0;
+bool passNextKeyUp = false;
+bool passNextKeyDown = false;
+VisualInterfaceForm* viFormDlg = nullptr;
+HHOOK keyboardHook = nullptr;
+HHOOK messageHook = nullptr;
+
+namespace {
+
+constexpr int kPopupOwnKey = 65535;
+
+// Keys the user holds (by the key the engine counts), and keys whose
+// key-down from the user reached the host. UI thread only.
+std::array<bool, 256> userHeld{};
+std::array<bool, 256> hostDown{};
+
+bool IsModifierKey(DWORD vk)
+{
+    return vk >= DWORD(VK_LSHIFT) && vk <= DWORD(VK_RMENU);
+}
+
+int CountedKey(DWORD vk)
+{
+    return vk == DWORD(VK_CLEAR) ? VK_NUMPAD5 : int(vk);
+}
+
+int LiveMask()
+{
+    int mask = 3;
+    if (GetAsyncKeyState(VK_SHIFT) < 0)
+        mask += 4;
+    if (GetAsyncKeyState(VK_CONTROL) < 0)
+        mask += 8;
+    if (GetAsyncKeyState(VK_MENU) < 0)
+        mask += 16;
+    return mask;
+}
+
+bool HostAcceleratorsOn()
+{
+    Interface* core = GetCOREInterface();
+    return core && core->AcceleratorsEnabled() == 1;
+}
+
+// The selected profile and the current layout, read once per event.
+struct Store {
+    XmlProfileQt* profile = nullptr;
+    XmlLayoutQt* layout = nullptr;
+    bool hostDefault = false;
+
+    Store()
+    {
+        profile = Valdrune::GetSelectedProfile();
+        layout = Valdrune::GetCurrentLayout();
+        if (profile && layout)
+            hostDefault = profile->GetProperty(QStringLiteral("time")) == HostDefaultProfileId;
+    }
+    bool Ready() const { return profile && layout; }
+    int KeyId(int vk) const { return layout ? layout->GetKeyIdByVirt(vk) : -1; }
+    bool Assigned(int vk) const
+    {
+        const int id = KeyId(vk);
+        return id >= 0 && profile->HasAssignment(id);
+    }
+    XmlFunctionQt* FunctionOf(int keyId) const
+    {
+        if (keyId < 0)
+            return nullptr;
+        const QString id = profile->GetFunctionOfKey(keyId);
+        if (id.isEmpty())
+            return nullptr;
+        return Valdrune::GetFunctionById(id);
+    }
+};
+
+void Post(int code, const QVariant& v1, const QVariant& v2, const QVariant& v3, const QVariant& v4)
+{
+    if (!Recipient())
+        EnsureRecipient();
+    if (Recipient())
+        RecipientEventQt::postEventWMWithParameters(code, v1, v2, v3, v4);
+}
+
+void PostShowVisualInterface(int vk, int mask)
+{
+    Post(WM_SHOW_VISUAL_INTERFACE, 0, vk, mask, 0);
+}
+
+void Resend(DWORD vk, bool up)
+{
+    keybd_event(BYTE(vk & 0xFF), 0x45, up ? (KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP) : 0, MARKER_RESENT);
+}
+
+enum Decision { ePass, eSwallow };
+
+// Re-sends the event and swallows it; NumLock always reaches the host.
+Decision ResendAndSwallow(DWORD vk, bool up)
+{
+    Resend(vk, up);
+    return vk == DWORD(VK_NUMLOCK) ? ePass : eSwallow;
+}
+
+void StartSequence(DWORD time, int vk, int mask, bool noWait)
+{
+    if (!mKeyThread)
+        return;
+    // The key counts as held from this press on; the worker must not take
+    // it for released before the hook has finished with the press.
+    keyWasDown = true;
+    try {
+        mKeyThread->Start(time, DWORD(vk), mask, noWait);
+    } catch (const std::exception& error) {
+        DebugPrint(L"Valdrune: the tap worker could not start: %s\n",
+                   QString::fromUtf8(error.what()).toStdWString().c_str());
+    } catch (...) {
+        DebugPrint(L"Valdrune: the tap worker could not start\n");
+    }
+}
+
+// The tap logic of a key-down of an assigned key.
+void CountPress(const KBDLLHOOKSTRUCT& event, int vk, int mask, int kind)
+{
+    if (!mKeyThread)
+        return;
+    const bool noWait = kind == FUNCTION_KIND_CLASSIC;
+    if (vk == lastVkCode && mask == prevModifiers) {
+        const DWORD count = mKeyThread->GetCount();
+        if (count >= 1 && count <= 3 && kind != FUNCTION_KIND_CLASSIC) {
+            // A press after the sequence was closed begins the next one.
+            if (mKeyThread->KeyPressed(event.time) == KeyThread::eTapRefused)
+                StartSequence(event.time, vk, mask, noWait);
+        } else if (!keyWasDown.load()) {
+            StartSequence(event.time, vk, mask, noWait);
+        }
+    } else {
+        prevModifiers = mask;
+        StartSequence(event.time, vk, mask, noWait);
+    }
+}
+
+// Steps 10d to 12 of the decision: the assigned-key test of the main path,
+// the pop-up in front and the accelerators off.
+Decision AfterMainPath(const KBDLLHOOKSTRUCT& event, bool up, int vk, bool mainPath, const Store& store);
+
+Decision AssignedKeyTest(const KBDLLHOOKSTRUCT& event, bool up, int vk, const Store& store)
+{
+    return AfterMainPath(event, up, vk, true, store);
+}
+
+Decision PopupAndAcceleratorTests(const KBDLLHOOKSTRUCT& event, bool up, const Store& store)
+{
+    const DWORD raw = event.vkCode;
+    // The pop-up in front.
+    const HWND popup = PublishedVisualInterfaceWindow();
+    if (viFormDlg && popup) {
+        for (HWND w = GetForegroundWindow(); w; w = GetParent(w)) {
+            if (w != popup)
+                continue;
+            if (up)
+                keyWasDown = false;
+            if (store.Ready()) {
+                if (store.hostDefault)
+                    return ePass;
+                if (store.Assigned(int(raw)))
+                    return ResendAndSwallow(raw, up);
+            }
+            break;
+        }
+    }
+    // Accelerators off.
+    if (!HostAcceleratorsOn() && IsFgMAXHWndExist()) {
+        if (IsModifierKey(raw))
+            return ePass;
+        const int mask = LiveMask();
+        if (store.Ready()) {
+            if (store.hostDefault)
+                return ePass;
+            if (store.Assigned(int(raw)))
+                Resend(raw, up);
+            if (ActionPerformed(int(raw), mask))
+                Resend(raw, up);
+        }
+        return ePass;
+    }
+    return ePass;
+}
+
+Decision AfterMainPath(const KBDLLHOOKSTRUCT& event, bool up, int vk, bool mainPath, const Store& store)
+{
+    if (mainPath && store.Ready()) {
+        if (store.hostDefault)
+            return ePass;
+        if (store.Assigned(vk))
+            return ResendAndSwallow(event.vkCode, up);
+    }
+    if (mainPath && store.Ready() && ActionPerformed(vk, modifiers))
+        return ResendAndSwallow(event.vkCode, up);
+    return PopupAndAcceleratorTests(event, up, store);
+}
+
+// Steps 7 to 12 for an event that is not the engine's own.
+Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
+{
+    const DWORD raw = event.vkCode;
+    const bool modifierKey = IsModifierKey(raw);
+    const Store store;
+    bool popupUndecided = false;
+
+    if (!viFormDlg) {
+        // Forced pop-up and the visual-assignment key.
+        if (HostAcceleratorsOn() && IsFgMAXHWndExist() && store.Ready()) {
+            if (store.hostDefault)
+                return ePass;
+            if (!up && !modifierKey) {
+                const int keyId = store.KeyId(int(raw));
+                XmlFunctionQt* function = store.FunctionOf(keyId);
+                if ((function && function->GetForceVi()) || (keyId >= 0 && store.profile->HasVisualAssignment(keyId))) {
+                    PostShowVisualInterface(int(raw), LiveMask());
+                    return eSwallow;
+                }
+            }
+        }
+    } else if (!modifierKey) {
+        // The pop-up is open: keys re-target or close it.
+        if (store.Ready()) {
+            if (store.hostDefault)
+                return ePass;
+            const int keyId = store.KeyId(int(raw));
+            if (keyId >= 0 && store.profile->HasVisualAssignment(keyId)) {
+                if (!up) {
+                    Post(WM_TIMER_HIDE_VISUAL_INTERFACE_DLG, 0, 0, 0, 0);
+                    return eSwallow;
+                }
+                popupUndecided = true;
+            }
+        }
+        if (!popupUndecided) {
+            PostShowVisualInterface(int(raw), LiveMask());
+            return eSwallow;
+        }
+    } else {
+        // A modifier while the pop-up is open: the pop-up shows the new mask.
+        int mask = 3;
+        struct Group {
+            int bit;
+            DWORD left, right, generic;
+        };
+        const Group groups[] = {{4, DWORD(VK_LSHIFT), DWORD(VK_RSHIFT), DWORD(VK_SHIFT)},
+                                {8, DWORD(VK_LCONTROL), DWORD(VK_RCONTROL), DWORD(VK_CONTROL)},
+                                {16, DWORD(VK_LMENU), DWORD(VK_RMENU), DWORD(VK_MENU)}};
+        for (const Group& group : groups) {
+            const bool mine = raw == group.left || raw == group.right || raw == group.generic;
+            const bool down = GetAsyncKeyState(int(group.generic)) < 0;
+            if ((down && !(up && mine)) || (!down && !up && mine))
+                mask += group.bit;
+        }
+        if (!up)
+            Post(WM_SHOW_VISUAL_INTERFACE, 0, kPopupOwnKey, mask, 0);
+    }
+
+    // Main path.
+    if (!(HostAcceleratorsOn() && IsFgMAXHWndExist()))
+        return PopupAndAcceleratorTests(event, up, store);
+    const int vk = CountedKey(raw);
+    modifiers = 3;
+
+    if (modifierKey) {
+        if (viFormDlg) {
+            const int mask = LiveMask();
+            if (!Recipient())
+                EnsureRecipient();
+            if (Recipient()) {
+                RecipientEventQt::postEventWMWithParameters(WM_SHOW_VISUAL_INTERFACE, 0, kPopupOwnKey, mask, 0);
+                return eSwallow;
+            }
+        }
+        return AssignedKeyTest(event, up, vk, store);
+    }
+
+    if (!up) {
+        int mask = LiveMask();
+        if ((event.flags & LLKHF_ALTDOWN) && !(mask & 16))
+            mask += 16;
+        modifiers = mask;
+        XmlOptionsQt* options = Valdrune::GetOptions();
+        XmlMaxKbdx* hostKeys = Valdrune::GetMaxKbdx();
+        if (options && !options->GetOptionActive(QStringLiteral("general"), QStringLiteral("override")) && hostKeys &&
+            hostKeys->HasShortcut(vk, mask))
+            return ePass;
+        if (event.dwExtraInfo == MARKER_ORIGINAL_KEY) {
+            // The key-down an "Original key behavior" variant re-sent.
+            passNextKeyDown = false;
+            return ePass;
+        }
+        if (store.Ready()) {
+            if (store.hostDefault)
+                return ePass;
+            const int keyId = store.KeyId(vk);
+            if (keyId >= 0 && store.profile->HasAssignment(keyId)) {
+                if (XmlFunctionQt* function = store.FunctionOf(keyId))
+                    CountPress(event, vk, mask, function->GetDependent());
+            }
+        }
+        lastVkCode = vk;
+        keyWasDown = true;
+    } else {
+        keyWasDown = false;
+        const int index = resentKeys.indexOf(vk);
+        if (index >= 0) {
+            resentKeys.remove(index);
+            passNextKeyUp = true;
+            keybd_event(BYTE(vk & 0xFF), 0x45, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, MARKER_ORIGINAL_KEY);
+        }
+    }
+    return AssignedKeyTest(event, up, vk, store);
+}
+
+} // namespace
+
+LRESULT CALLBACK WinEventHandler(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode != 0 || !lParam)
+        return CallNextHookEx(keyboardHook, nCode, wParam, lParam);
+    const auto& event = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
+    const bool up = wParam == WM_KEYUP || wParam == WM_SYSKEYUP;
+    if (!down && !up)
+        return CallNextHookEx(keyboardHook, nCode, wParam, lParam);
+    const DWORD raw = event.vkCode & 0xFF;
+    const bool injected = event.flags & LLKHF_INJECTED;
+    PublishHostState();
+
+    // The engine's own events.
+    if (event.dwExtraInfo == MARKER_NUMLOCK || event.dwExtraInfo == MARKER_PASS)
+        return CallNextHookEx(keyboardHook, nCode, wParam, lParam);
+    if (event.dwExtraInfo == MARKER_RESENT) {
+        if (raw == DWORD(VK_NUMLOCK))
+            return CallNextHookEx(keyboardHook, nCode, wParam, lParam);
+        return -1;
+    }
+
+    if (!injected)
+        userHeld[std::size_t(CountedKey(raw) & 0xFF)] = down;
+    if (down && event.dwExtraInfo == MARKER_ORIGINAL_KEY && !userHeld[std::size_t(CountedKey(raw) & 0xFF)]) {
+        // The variant ran after the user had let go of the key: its key-up
+        // follows at once, so the host is not left with the key down.
+        const int index = resentKeys.indexOf(int(raw));
+        if (index >= 0)
+            resentKeys.remove(index);
+        passNextKeyUp = true;
+        keybd_event(BYTE(raw), 0x45, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, MARKER_ORIGINAL_KEY);
+    }
+
+    // NumLock is kept on while the host is in front.
+    if (down && raw == DWORD(VK_NUMLOCK) && IsFgMAXHWndExistForHook()) {
+        keybd_event(BYTE(VK_NUMLOCK), 1, 0, MARKER_NUMLOCK);
+        keybd_event(BYTE(VK_NUMLOCK), 0, KEYEVENTF_KEYUP, MARKER_NUMLOCK);
+    }
+
+    // A key whose key-down reached the host gets its key-up there too.
+    if (up && !injected && hostDown[raw]) {
+        hostDown[raw] = false;
+        return CallNextHookEx(keyboardHook, nCode, wParam, lParam);
+    }
+
+    Decision decision = ePass;
+    if (IsFocusInEditControl()) {
+        decision = ePass;
+    } else if (up && event.dwExtraInfo == MARKER_ORIGINAL_KEY) {
+        // The key-up of an "Original key behavior" re-send.
+        passNextKeyUp = false;
+        decision = ePass;
+    } else {
+        decision = Decide(event, up);
+    }
+
+    if (decision == eSwallow)
+        return -1;
+    if (down && !injected)
+        hostDown[raw] = true;
+    return CallNextHookEx(keyboardHook, nCode, wParam, lParam);
+}
+
+LRESULT CALLBACK MsgEventHandler(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HC_ACTION && lParam) {
+        // The worker reads the host's state only as published here.
+        PublishHostState();
+        const auto* message = reinterpret_cast<const MSG*>(lParam);
+        if (message->message == WM_NCACTIVATE)
+            SimulateNumLock();
+    }
+    return CallNextHookEx(messageHook, nCode, wParam, lParam);
+}
+
+void InstallHooks()
+{
+    modifiers = 3;
+    lastVkCode = 0;
+    keyWasDown = false;
+    // The recipient lives on the UI thread; the worker only posts to it.
+    EnsureRecipient();
+    PublishHostState();
+    if (!mKeyThread)
+        mKeyThread = new KeyThread();
+    if (!keyboardHook)
+        keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, &WinEventHandler, hInstance, 0);
+    if (!messageHook)
+        messageHook = SetWindowsHookExW(WH_GETMESSAGE, &MsgEventHandler, hInstance, GetCurrentThreadId());
+}
+
+void UninstallHooks()
+{
+    modifiers = 3;
+    lastVkCode = 0;
+    keyWasDown = false;
+    if (keyboardHook) {
+        UnhookWindowsHookEx(keyboardHook);
+        keyboardHook = nullptr;
+    }
+    if (messageHook) {
+        UnhookWindowsHookEx(messageHook);
+        messageHook = nullptr;
+    }
+    if (mKeyThread) {
+        mKeyThread->RequestStop();
+        if (mKeyThread->WaitForWorkers(kWorkerStopBoundMs)) {
+            delete mKeyThread;
+        } else {
+            // A worker that does not end in time keeps its object: deleting
+            // it under a running thread would be worse than the leak.
+            DebugPrint(L"Valdrune: the tap worker did not end in time\n");
+        }
+        mKeyThread = nullptr;
+    }
+}
+
+} // namespace ValdruneQt
