@@ -81,7 +81,7 @@ void PrintError(const QString& text)
 // The sample settings root shipped with the program's sources.
 QString SampleSettingsFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/sample");
+    return QStringLiteral(VALDRUNE_SAMPLE_DIR);
 }
 
 // Copies the sample settings tree into the folder.

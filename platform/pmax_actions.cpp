@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "pmax.h"
+#include "pcatalogue.h"
 #include "pmax_internal.h"
 #include "testcontrol_max.h"
 
@@ -622,97 +623,44 @@ void FillHostCatalogue()
     if (catalogueFilled)
         return;
     catalogueFilled = true;
-    struct Ctx {
-        ActionContextId id;
-        const wchar_t* name;
-    };
-    const Ctx contexts[] = {{0, L"Main UI"}, {1, L"Track View"}, {2, L"Material Editor"}, {3, L"Schematic View"}};
-    for (const Ctx& c : contexts)
-        AddActionContext(c.id, c.name);
-
-    struct Act {
-        ActionTableId table;
-        int id;
-        const wchar_t* text;
-        const wchar_t* category;
-    };
-    AddActionTable(0, 0, L"Main UI");
-    AddActionTable(1, 1, L"Track View");
-    AddActionTable(2, 2, L"Material Editor");
-    AddActionTable(3, 3, L"Schematic View");
-    const Act actions[] = {
-        {0, 40001, L"New Scene", L"File"},
-        {0, 40002, L"Open File", L"File"},
-        {0, 40003, L"Save File", L"File"},
-        {0, 40010, L"Undo", L"Edit"},
-        {0, 40011, L"Redo", L"Edit"},
-        {0, 40012, L"Select All", L"Edit"},
-        {0, 40013, L"Select None", L"Edit"},
-        {0, 40014, L"Select Invert", L"Edit"},
-        {0, 40020, L"Zoom Extents All", L"Views"},
-        {0, 40021, L"Maximize Viewport Toggle", L"Views"},
-        {0, 40022, L"Wireframe / Smooth + Highlights Toggle", L"Views"},
-        {0, 40030, L"Snaps Toggle", L"Snaps"},
-        {0, 40031, L"Angle Snap Toggle", L"Snaps"},
-        {0, 40032, L"Percent Snap Toggle", L"Snaps"},
-        {0, 40040, L"Move", L"Tools"},
-        {0, 40041, L"Rotate", L"Tools"},
-        {0, 40042, L"Scale", L"Tools"},
-        {1, 41001, L"Zoom Horizontal Extents", L"Track View"},
-        {1, 41002, L"Add Keys", L"Track View"},
-        {2, 42001, L"Get Material", L"Material Editor"},
-        {2, 42002, L"Put Material to Scene", L"Material Editor"},
-        {3, 43001, L"Hierarchy Mode", L"Schematic View"},
-    };
-    for (const Act& a : actions)
-        AddActionItem(a.table, a.id, a.text, a.text, a.text, a.category);
-
-    struct Mac {
-        const wchar_t* category;
-        const wchar_t* name;
-        const wchar_t* toolTip;
-        const wchar_t* buttonText;
-    };
-    const Mac macros[] = {
-        {L"Tools", L"Mirror", L"Mirror", L"Mirror"},
-        {L"Tools", L"Align", L"Align...", L"Align"},
-        {L"Tools", L"Array", L"Array...", L"Array"},
-        {L"Modifier Stack", L"Convert_to_Poly", L"Convert to Editable Poly", L"To Poly"},
-        {L"Modifiers", L"EditPolyMod", L"Edit Poly Modifier", L"Edit Poly"},
-        {L"Modifiers", L"Unwrap_UVW", L"Unwrap UVW Modifier", L"Unwrap UVW"},
-        {L"Edit", L"Clone", L"Clone", L""},
-        {L"Selection", L"Select_Similar", L"", L"Select Similar"},
-    };
-    // The host's "Macro Scripts" table: one action per macro, run through the
-    // macro directory.
-    AddActionTable(647394, 0, L"Macro Scripts");
-    for (const Mac& m : macros) {
-        const MacroID id = AddMacro(m.category, m.name, m.toolTip, m.buttonText);
-        AddActionItem(647394, id, m.buttonText, m.toolTip, m.toolTip, m.category,
-                      [id] { return GetMacroScriptDir().ExecuteMacroScript(id); });
-    }
+    // Contexts, tables, actions and macros of an ordinary host.
+    FillFullHostCatalogue();
 
     // The menu bar: File, Edit and Tools with the host's actions.
     IMenuManager* menus = &Menus();
     struct MenuDef {
         const wchar_t* title;
-        std::vector<int> actions; // 0: a separator
+        std::vector<const wchar_t*> actions; // null: a separator
     };
     const MenuDef bar[] = {
-        {L"&File", {40001, 40002, 40003}},
-        {L"&Edit", {40010, 40011, 0, 40012, 40013, 40014}},
-        {L"&Tools", {40040, 40041, 40042, 0, 40030, 40031, 40032}},
+        {L"&File", {L"New Scene", L"Open File", L"Save File"}},
+        {L"&Edit", {L"Undo", L"Redo", nullptr, L"Select All", L"Select None", L"Select Invert"}},
+        {L"&Tools", {L"Move", L"Rotate", L"Scale", nullptr, L"Snaps Toggle", L"Angle Snap Toggle",
+                     L"Percent Snap Toggle"}},
     };
     ActionTable* mainTable = Actions().FindTable(0);
+    auto byText = [mainTable](const wchar_t* text) -> ActionItem* {
+        for (int i = 0; mainTable && i < mainTable->Count(); ++i) {
+            ActionItem* item = mainTable->GetActionByIndex(i);
+            WStr button;
+            item->GetButtonText(button);
+            if (button == WStr(text))
+                return item;
+        }
+        return nullptr;
+    };
     for (const MenuDef& def : bar) {
         IMenu* menu = GetIMenu();
         menu->SetTitle(def.title);
-        for (int actionId : def.actions) {
+        for (const wchar_t* text : def.actions) {
+            ActionItem* action = text ? byText(text) : nullptr;
+            if (text && !action)
+                continue;
             IMenuItem* item = GetIMenuItem();
-            if (actionId == 0)
+            if (!text)
                 item->ActAsSeparator();
             else
-                item->SetActionItem(mainTable->GetAction(actionId));
+                item->SetActionItem(action);
             menu->AddItem(item, -1);
         }
         menus->RegisterMenu(menu, 0);

@@ -9,6 +9,7 @@ void ResetAll()
     ResetWin();
     ResetMax();
     ResetScene();
+    FollowHostContextPanel(false);
     ResetHostContext();
 }
 

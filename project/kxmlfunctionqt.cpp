@@ -135,7 +135,8 @@ bool XmlFunctionQt::Save()
         SetClean(true);
         return true;
     }
-    return IsClean();
+    // A failed write is a failure, whatever the clean flag says.
+    return false;
 }
 
 QString XmlFunctionQt::GetName() const

@@ -46,3 +46,23 @@ if(TARGET test_hostapp)
       TIMEOUT 120)
   endif()
 endif()
+
+# The plug-in module as the host loads it (test_plugin takes the platform
+# from its own program, like the host program), and the host program with
+# the plug-in and its sample settings under a virtual X server.
+if(TARGET test_plugin AND TARGET Valdrune)
+  add_dependencies(test_plugin Valdrune)
+  target_link_options(test_plugin PRIVATE
+    "LINKER:--whole-archive" "$<TARGET_FILE:platform>" "LINKER:--no-whole-archive")
+  set_target_properties(test_plugin PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(test_plugin PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_definitions(test_plugin PRIVATE VALDRUNE_MODULE_FILE="$<TARGET_FILE:Valdrune>")
+  if(TARGET valdrune-host)
+    add_dependencies(test_plugin valdrune-host)
+    add_test(NAME plugin_end_to_end
+      COMMAND test_plugin --gtest_filter=PluginEndToEnd.*)
+    set_tests_properties(plugin_end_to_end PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR}"
+      TIMEOUT 120)
+  endif()
+endif()

@@ -4,12 +4,6 @@
 #include "kgutility.h"
 #include "pplugin.h"
 
-// The exports belong to the module alone: the core library, which every test
-// program links, is made from the same folder, so this file compiles to
-// nothing there (the build marks the module's own sources with
-// Valdrune_EXPORTS).
-#ifdef Valdrune_EXPORTS
-
 PLUGIN_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
     (void)reserved;
@@ -55,4 +49,3 @@ PLUGIN_EXPORT int LibShutdown()
     return 1;
 }
 
-#endif // Valdrune_EXPORTS

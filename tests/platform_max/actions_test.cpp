@@ -46,9 +46,9 @@ TEST_F(ActionsTest, TablesAreFoundByIdAndIndexAndItemsByActionId)
     EXPECT_TRUE(listed);
     EXPECT_EQ(Manager()->GetTable(Manager()->NumActionTables()), nullptr);
 
-    ActionItem* item = main->GetAction(40012);
+    ActionItem* item = main->GetAction(40103);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->GetId(), 40012);
+    EXPECT_EQ(item->GetId(), 40103);
     EXPECT_EQ(Text(item, &ActionItem::GetDescriptionText), L"Select All");
     EXPECT_EQ(Text(item, &ActionItem::GetCategoryText), L"Edit");
     EXPECT_EQ(item->GetTable(), main);
@@ -195,7 +195,7 @@ TEST_F(ActionsTest, MenusAreFoundByTitleAndEveryMenuOfATitleCanBeRemoved)
 TEST_F(ActionsTest, MenuItemsCarryActionsTitlesSeparatorsAndSubMenus)
 {
     platform::test::FillHostCatalogue();
-    ActionItem* action = GetCOREInterface()->GetActionManager()->FindTable(0)->GetAction(40012);
+    ActionItem* action = GetCOREInterface()->GetActionManager()->FindTable(0)->GetAction(40103);
     IMenu* menu = GetIMenu();
     menu->SetTitle(L"Pack");
     IMenuItem* byAction = GetIMenuItem();

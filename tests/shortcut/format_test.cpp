@@ -115,13 +115,13 @@ TEST_F(FormatTest, SaveWritesIntoTheShortcutsFolder)
     EXPECT_EQ(back.GetName(), "Saved");
 }
 
-TEST_F(FormatTest, FailedSaveReturnsTheCleanFlag)
+TEST_F(FormatTest, FailedSaveIsReportedAsAFailure)
 {
     // A directory where the file should be makes every write fail.
     XmlFunctionQt doc("blocked.xml");
     ValdruneQt::Valdrune::CreateFolders();
     ASSERT_TRUE(QDir().mkpath(ValdruneQt::Valdrune::GetFunctionsDir() + "/blocked.xml"));
-    EXPECT_TRUE(doc.Save());
+    EXPECT_FALSE(doc.Save()) << "even a document without edits reports the failed write";
     EXPECT_TRUE(doc.IsClean());
     doc.SetProperty("name", "Edited");
     EXPECT_FALSE(doc.Save());

@@ -1,0 +1,87 @@
+// The host program with the built plug-in, as a person starts it with the
+// sample settings, under a virtual X server: a script presses the sample
+// keys and sets the modify panel, and the listener shows what ran.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PluginEndToEnd, SampleKeysRunTheirVariantsForEachContext)
+{
+    const QString host = qEnvironmentVariable("VALDRUNE_HOST");
+    const QString plugins = qEnvironmentVariable("VALDRUNE_PLUGINS");
+    if (host.isEmpty() || plugins.isEmpty())
+        GTEST_SKIP() << "run through the plugin_end_to_end test, which names the host program";
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (./dev.sh deps installs it)";
+
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString script = work.filePath(QStringLiteral("keys.txt"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        // Each gesture is followed by more than the tap window.
+        file.write("wait 300\n"
+                   "key F\nwait 500\n"
+                   "tap F 2\nwait 500\n"
+                   "tap F 4\nwait 500\n"
+                   "key shift+G\nwait 500\n"
+                   "key ctrl+G\nwait 500\n"
+                   "key H\nwait 500\n"
+                   "context no_modifier\nkey H\nwait 500\n"
+                   "context editable_poly vertex 2\nkey H\nwait 500\n"
+                   "context editable_poly border 1\nkey H\nwait 500\n"
+                   "context editable_poly element 2\nkey H\nwait 500\n"
+                   "context edit_poly vertex 1\nkey H\nwait 500\n"
+                   "context edit_poly edge 2\nkey H\nwait 500\n"
+                   "context unwrap_uvw edge 2\nkey H\nwait 500\n"
+                   "context unwrap_uvw vertex 1\nkey H\nwait 500\n"
+                   "context editable_poly vertex 1\ntap F 3\nwait 500\n");
+    }
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    // No --settings: the program starts from a fresh copy of its sample.
+    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"), host,
+                            QStringLiteral("--plugins"), plugins, QStringLiteral("--script"), script,
+                            QStringLiteral("--quit")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(process.waitForFinished(90000)) << "the host program did not quit";
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << QString::fromUtf8(process.readAllStandardError()).toStdString();
+
+    const QStringList expected = {
+        "\"F: one tap\"",
+        "\"F: two taps\"",
+        "\"F: four taps\"",
+        "\"G with Shift\"",
+        "\"G with Ctrl\"",
+        "\"H: empty scene\"",
+        "\"H: one object\"",
+        "\"H: Editable Poly, two vertices\"",
+        "\"H: Editable Poly, one border\"",
+        "\"H: Editable Poly, two elements\"",
+        "\"H: Edit Poly, one vertex\"",
+        "\"H: Edit Poly, any other level\"",
+        "\"H: Unwrap UVW, two texture edges\"",
+        "\"H: some other context\"",
+        "\"F: three taps (any context)\"",
+    };
+    QStringList ran;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("\"F:")) || line.startsWith(QLatin1String("\"G ")) ||
+            line.startsWith(QLatin1String("\"H:")))
+            ran << line.trimmed();
+    }
+    EXPECT_EQ(ran, expected) << out.toStdString();
+}
+
+} // namespace
