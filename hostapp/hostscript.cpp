@@ -1,6 +1,7 @@
 #include "hostscript.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
@@ -113,6 +114,20 @@ bool ScriptRunner::RunLine(const QString& line, int lineNumber)
         if (!m_Window->RunMenuItem(path, &error))
             return Fail(lineNumber, error);
         QCoreApplication::processEvents();
+        return true;
+    }
+    if (command == QLatin1String("menubar")) {
+        const QString menu = text.mid(words.first().size()).trimmed();
+        QCoreApplication::processEvents(); // a rebuild of the bar that is due
+        QStringList titles;
+        if (!m_Window->ShownMenuTitles(menu, &titles))
+            return Fail(lineNumber, QStringLiteral("the menu bar shows no menu \"%1\"").arg(menu));
+        const QString shown = (menu.isEmpty() ? QStringLiteral("Menu bar: ") : QStringLiteral("Menu %1: ").arg(menu)) +
+                              titles.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+        m_Window->Listener()->AppendOutput(shown);
+        const QByteArray bytes = shown.toUtf8();
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+        std::fflush(stdout);
         return true;
     }
     if (command == QLatin1String("answer")) {

@@ -20,6 +20,11 @@
 //                          selected sub-objects; NODES the selected nodes
 //                          (default 1 with an object, else 0)
 //   menu TITLE/ITEM[/...]  runs an item of the host's menu bar
+//   menubar [TITLE]        prints the titles of the menu bar as shown
+//                          ("Menu bar: &File | &Edit | ...") or, with a
+//                          title, of that menu's entries ("Menu &File:
+//                          New Scene | ..."), to the listener and standard
+//                          output
 //   answer BUTTON          in a run without a person, message boxes from
 //                          now on get that button ("yes", "no", "ok", ...;
 //                          see DialogAnswerer); without effect otherwise

@@ -1,5 +1,6 @@
 #include "hostwindow.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -100,6 +101,27 @@ void HostWindow::RebuildMenuBar()
             connect(action, &QAction::triggered, this, [item] { RunItem(item); });
         }
     }
+}
+
+bool HostWindow::ShownMenuTitles(const QString& menu, QStringList* titles) const
+{
+    QList<QAction*> entries = menuBar()->actions();
+    if (!menu.isEmpty()) {
+        QMenu* found = nullptr;
+        for (QAction* action : entries) {
+            if (action->menu() && PlainTitle(action->text()).compare(PlainTitle(menu), Qt::CaseInsensitive) == 0) {
+                found = action->menu();
+                break;
+            }
+        }
+        if (!found)
+            return false;
+        entries = found->actions();
+    }
+    titles->clear();
+    for (QAction* action : entries)
+        *titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return true;
 }
 
 void HostWindow::FillMenu(QMenu* menu, IMenu* source, int depth)

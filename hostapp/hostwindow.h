@@ -34,6 +34,11 @@ public:
     // a reason when there is no such item or it has no action.
     bool RunMenuItem(const QString& path, QString* error);
 
+    // The titles of the menu bar's entries as the window shows them; with a
+    // menu's title ('&' marks and case aside), those of that menu's entries
+    // (a separator as "-"). False when the bar shows no such menu.
+    bool ShownMenuTitles(const QString& menu, QStringList* titles) const;
+
     // Shows the host's menu bar again; a change made while a menu item runs
     // is shown once it has returned.
     void ScheduleMenuBarUpdate();

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -31,8 +32,14 @@
 #ifndef VALDRUNE_PLUGIN_DIR
 #define VALDRUNE_PLUGIN_DIR ""
 #endif
+#ifndef VALDRUNE_SAMPLE_PACK_DIR
+#define VALDRUNE_SAMPLE_PACK_DIR ""
+#endif
 
 namespace {
+
+// Longest wait for the main window to become active before a script runs.
+constexpr int kActivationWaitMs = 5000;
 
 // Host notifications the program sends itself.
 constexpr int kNotifySystemStartup = 80;
@@ -51,6 +58,7 @@ const char* const kScriptHelp =
     "                            editable_poly, edit_poly, unwrap_uvw; LEVEL: a number\n"
     "                            or objects, vertex, edge, border, polygon, element\n"
     "  menu TITLE/ITEM[/...]     run an item of the menu bar\n"
+    "  menubar [TITLE]           print the titles of the menu bar (or of a menu in it)\n"
     "  answer BUTTON             in unattended runs (--quit, --screenshot), press\n"
     "                            BUTTON (yes, no, ok, ...) in message boxes from now\n"
     "                            on; by default they get the Esc answer (No, Cancel)\n"
@@ -84,10 +92,17 @@ QString SampleSettingsFolder()
     return QStringLiteral(VALDRUNE_SAMPLE_DIR);
 }
 
-// Copies the sample settings tree into the folder.
-bool CopySampleSettings(const QString& target)
+// The sample script pack's enciphered files, which the build makes from
+// readable texts; they go into the fresh settings root after the sample.
+QString SamplePackFolder()
 {
-    const QDir sample(SampleSettingsFolder());
+    return QStringLiteral(VALDRUNE_SAMPLE_PACK_DIR);
+}
+
+// Copies a sample settings tree into the folder.
+bool CopySampleSettings(const QString& from, const QString& target)
+{
+    const QDir sample(from);
     if (!sample.exists())
         return false;
     QDirIterator it(sample.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -98,6 +113,29 @@ bool CopySampleSettings(const QString& target)
             return false;
     }
     return true;
+}
+
+// The window system makes a shown window active in its own time (under X11
+// some while after show()); until then no window of the program is in front
+// and keys do not reach it. A script's keys wait for that, as a person's
+// would, at most timeoutMs. True when the window is active.
+bool WaitUntilActive(QWidget* window, int timeoutMs)
+{
+    if (QApplication::activeWindow() == window)
+        return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, window] {
+        if (QApplication::activeWindow() == window)
+            loop.quit();
+    });
+    deadline.start(timeoutMs);
+    poll.start(10);
+    loop.exec();
+    return QApplication::activeWindow() == window;
 }
 
 QString UsageText(const QString& pluginFolder)
@@ -175,10 +213,13 @@ int main(int argc, char** argv)
     QTemporaryDir freshRoot(QDir::tempPath() + QStringLiteral("/valdrune-host-settings-XXXXXX"));
     QString settingsRoot = parser.isSet(settingsOption) ? parser.value(settingsOption) : QString();
     if (settingsRoot.isEmpty()) {
-        if (!freshRoot.isValid() || !CopySampleSettings(freshRoot.path())) {
+        if (!freshRoot.isValid() || !CopySampleSettings(SampleSettingsFolder(), freshRoot.path())) {
             PrintError(QStringLiteral("cannot copy the sample settings from %1").arg(SampleSettingsFolder()));
             return 2;
         }
+        if (!CopySampleSettings(SamplePackFolder(), freshRoot.path()))
+            PrintError(QStringLiteral("cannot copy the sample script pack from %1; starting without it")
+                           .arg(SamplePackFolder()));
         settingsRoot = freshRoot.path();
     }
     if (!QDir().mkpath(settingsRoot)) {
@@ -235,6 +276,13 @@ int main(int argc, char** argv)
     int exitCode = 0;
     QTimer::singleShot(0, window, [&] {
         if (!scriptFile.isEmpty()) {
+            if (!WaitUntilActive(window, kActivationWaitMs))
+                PrintError(QStringLiteral("the main window did not become active within %1 ms; the script "
+                                          "starts anyway")
+                               .arg(kActivationWaitMs));
+            // What the activation set going (the foreground window, focus)
+            // settles before the first line.
+            QCoreApplication::processEvents();
             host::ScriptRunner runner(window);
             if (!runner.RunFile(scriptFile))
                 exitCode = 1;

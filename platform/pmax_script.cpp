@@ -85,6 +85,83 @@ int nesting = 0;
 
 const int kMaxNesting = 64;
 
+// ---- the start-up script's menus -----------------------------------------
+// valdruneUserSet.rebuildDefaultMenu() shows every registered menu that the
+// main menu bar does not show yet (the plug-ins' menus) as an entry of the
+// bar; eraseMenu() takes exactly those entries out again. The entries are
+// kept here (under scriptMutex); the menus themselves stay the plug-ins'.
+std::vector<IMenuItem*> userSetBarItems;
+
+// Menus nest no deeper than this when the bar is searched.
+const int kMaxMenuDepth = 8;
+
+IMenuManager* HostMenus()
+{
+    Interface* core = GetCOREInterface();
+    return core ? core->GetMenuManager() : nullptr;
+}
+
+// Whether wanted is a sub-menu of menu, at any depth.
+bool ShowsMenu(IMenu* menu, IMenu* wanted, int depth)
+{
+    for (int i = 0; i < menu->NumItems(); ++i) {
+        IMenuItem* item = menu->GetItem(i);
+        IMenu* sub = item ? item->GetSubMenu() : nullptr;
+        if (!sub)
+            continue;
+        if (sub == wanted || (depth < kMaxMenuDepth && ShowsMenu(sub, wanted, depth + 1)))
+            return true;
+    }
+    return false;
+}
+
+// Takes the bar entries of the last rebuild out of the bar.
+void TakeOutUserSetMenus(IMenu* bar)
+{
+    std::vector<IMenuItem*> items;
+    {
+        std::lock_guard<std::mutex> lock(scriptMutex);
+        items.swap(userSetBarItems);
+    }
+    for (IMenuItem* item : items)
+        bar->RemoveItem(item);
+}
+
+void EraseUserSetMenus()
+{
+    IMenuManager* menus = HostMenus();
+    if (!menus)
+        return;
+    TakeOutUserSetMenus(menus->GetMainMenuBar());
+    menus->UpdateMenuBar();
+}
+
+// The entries of an earlier rebuild go first: a menu unregistered since
+// then is no longer shown, and no menu is shown twice.
+void RebuildUserSetMenus()
+{
+    IMenuManager* menus = HostMenus();
+    if (!menus)
+        return;
+    IMenu* bar = menus->GetMainMenuBar();
+    TakeOutUserSetMenus(bar);
+    std::vector<IMenuItem*> added;
+    for (int i = 0; i < menus->NumMenus(); ++i) {
+        IMenu* menu = menus->GetMenu(i);
+        if (!menu || menu == bar || ShowsMenu(bar, menu, 1))
+            continue;
+        IMenuItem* entry = GetIMenuItem();
+        entry->SetSubMenu(menu); // titled like the menu
+        bar->AddItem(entry, -1);
+        added.push_back(entry);
+    }
+    {
+        std::lock_guard<std::mutex> lock(scriptMutex);
+        userSetBarItems = std::move(added);
+    }
+    menus->UpdateMenuBar();
+}
+
 // ---- tokens --------------------------------------------------------------
 enum class Tok {
     Number,
@@ -770,6 +847,10 @@ private:
                     userSetCalls.push_back(k);
                 }
                 WriteListener(L"valdruneUserSet." + k + L"()\n");
+                if (k == L"rebuildDefaultMenu")
+                    RebuildUserSetMenus();
+                else if (k == L"eraseMenu")
+                    EraseUserSetMenus();
                 v.LoadBool(true);
                 return R::Ok;
             }
@@ -1035,6 +1116,7 @@ void ResetScripts()
     quietErrorLog.clear();
     userSetDefined = true;
     userSetCalls.clear();
+    userSetBarItems.clear(); // the menu manager's items go with its own reset
 }
 
 } // namespace platform::maxdetail

@@ -127,7 +127,31 @@ bool IsFocusInEditControl()
     const HWND focus = GetFocus();
     if (!focus)
         return false;
-    return ClassOf(focus).toLower().contains(QLatin1String("edit"));
+    // Asked on every key event: an ASCII class name is searched in place;
+    // any other goes through the full lower-casing.
+    wchar_t buffer[kTextMax] = {};
+    const int length = GetClassNameW(focus, buffer, kTextMax);
+    const int count = length > 0 ? length : 0;
+    static const char kEdit[] = "edit";
+    bool ascii = true;
+    for (int i = 0; i < count && ascii; ++i)
+        ascii = buffer[i] < 0x80;
+    if (!ascii)
+        return QString::fromWCharArray(buffer, count).toLower().contains(QLatin1String(kEdit));
+    for (int start = 0; start + 4 <= count; ++start) {
+        int matched = 0;
+        while (matched < 4) {
+            wchar_t c = buffer[start + matched];
+            if (c >= L'A' && c <= L'Z')
+                c = wchar_t(c - L'A' + L'a');
+            if (c != wchar_t(kEdit[matched]))
+                break;
+            ++matched;
+        }
+        if (matched == 4)
+            return true;
+    }
+    return false;
 }
 
 void SimulateNumLock()

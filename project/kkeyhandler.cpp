@@ -766,12 +766,17 @@ bool PexilVoiceHandler(ValdruneAction* action, bool probe)
 
 bool ActionPerformed(int vkCode, int modifiers)
 {
+    if (!GetCOREInterface())
+        return false;
+    return ActionPerformed(vkCode, modifiers, Valdrune::GetSelectedProfile(), Valdrune::GetCurrentLayout());
+}
+
+bool ActionPerformed(int vkCode, int modifiers, XmlProfileQt* profile, XmlLayoutQt* layout)
+{
     Interface* core = GetCOREInterface();
     if (!core)
         return false;
     // Called from the keyboard hook: the cheap tests come first.
-    XmlProfileQt* profile = Valdrune::GetSelectedProfile();
-    XmlLayoutQt* layout = Valdrune::GetCurrentLayout();
     if (!profile || !layout)
         return false;
     const int keyId = layout->GetKeyIdByVirt(vkCode);

@@ -24,6 +24,12 @@ bool PexilVoiceHandler(ValdruneAction* action, bool probe);
 // Whether the key has a variant (any tap count) in the current context.
 bool ActionPerformed(int vkCode, int modifiers);
 
+class XmlLayoutQt;
+class XmlProfileQt;
+// The same for a caller that has just read the selected profile and the
+// current layout (the keyboard hook, once per event).
+bool ActionPerformed(int vkCode, int modifiers, XmlProfileQt* profile, XmlLayoutQt* layout);
+
 // The host context as the key handler sees it, exposed for tests and the
 // diagnostics of the listener.
 struct KeyContext {

@@ -52,6 +52,10 @@ QMap<QString, int> KestraboxMacroIdCache;
 namespace {
 
 const QString kGeneral = QStringLiteral("general");
+// Empty but not null, as the lookups have always answered.
+const QString kEmptyText = QStringLiteral("");
+const QString kProfilesElement = QStringLiteral("profiles");
+const QString kSelectedAttribute = QStringLiteral("selected");
 const QString kNoVerbosityTitle = QStringLiteral("No Verbosity in listener");
 const QString kAllCategoriesTitle = QStringLiteral("Open All Categories");
 const QString kWheelEventsTitle = QStringLiteral("Deactivate MouseWheel + ModifierKey Events");
@@ -477,6 +481,12 @@ void Valdrune::ResetForTests()
     s.m_VisualKeyButton = nullptr;
     s.m_ShutdownRegistered = false;
     s.m_CloseMainWindow = nullptr;
+    InvalidateLookups();
+    s.m_FunctionIndex.clear();
+    s.m_SelectionSettings = nullptr;
+    s.m_SelectionDocument = QDomDocument();
+    s.m_SelectionElement = QDomElement();
+    s.m_SelectedProfileTime.clear();
     tapWindowMs.store(300);
     noVerbosityCached.store(false);
     allCategoriesCached.store(false);
@@ -621,6 +631,7 @@ void Valdrune::LoadProfiles(const QString& folder)
     Valdrune& s = Store();
     s.m_ProfileMap.clear();
     s.m_ProfileList.clear();
+    s.m_SelectedProfile = nullptr;
     for (const QString& name : ScanFolder(folder)) {
         QDomDocument document;
         if (!ParseDocumentFile(folder, name, document))
@@ -636,6 +647,7 @@ void Valdrune::LoadProfiles(const QString& folder)
 void Valdrune::LoadFunctions(const QString& folder, QMap<QString, XmlFunctionQt*>& map,
                              QVector<XmlFunctionQt*>& list)
 {
+    Store().m_FunctionIndexValid = false;
     map.clear();
     list.clear();
     for (const QString& name : ScanFolder(folder)) {
@@ -649,6 +661,7 @@ void Valdrune::LoadFunctions(const QString& folder, QMap<QString, XmlFunctionQt*
         map.insert(name, function);
         list.append(function);
     }
+    Store().m_FunctionIndexValid = false;
 }
 
 void Valdrune::LoadWheelEvents(const QString& folder, QMap<QString, XmlWheelEventsQt*>& map,
@@ -669,8 +682,16 @@ void Valdrune::LoadWheelEvents(const QString& folder, QMap<QString, XmlWheelEven
     }
 
     if (map.isEmpty()) {
-        if (XmlWheelEventsQt* created = AddNewWheelEvents())
+        if (XmlWheelEventsQt* created = AddNewWheelEvents()) {
+            // The start-up's own set is selected, handed to the host-side
+            // scripts and named by the main settings from now on: it is
+            // written at once, so that the selection names a set on disk and
+            // an untouched start leaves nothing unsaved. A set that cannot be
+            // written stays unsaved for the shutdown save.
+            if (!created->Save())
+                Debug(QStringLiteral("Valdrune: can't save the new wheel-event set %1\n").arg(created->GetFullPath()));
             SetSelectedWheelEvents(created);
+        }
     }
     if (!GetSelectedWheelEvents() && !list.isEmpty())
         SetSelectedWheelEvents(list.last());
@@ -796,12 +817,46 @@ void Valdrune::Init()
 
 // ---- selection --------------------------------------------------------------------
 
+// The "selected" of the main settings' first "profiles" element, as the main
+// settings document reads it, from the element found last time while the
+// document is the same and the element still part of it.
+QString Valdrune::SelectedProfileTime()
+{
+    const QDomDocument& document = m_MainSettings->GetDocument();
+    bool current = m_SelectionElementValid && m_SelectionSettings == m_MainSettings && document == m_SelectionDocument;
+    if (current && !m_SelectionElement.isNull()) {
+        // Still part of the document.
+        QDomNode top = m_SelectionElement;
+        for (QDomNode parent = top.parentNode(); !parent.isNull(); parent = parent.parentNode())
+            top = parent;
+        current = top == document;
+    }
+    if (!current) {
+        m_SelectionSettings = m_MainSettings;
+        m_SelectionDocument = document;
+        m_SelectionElement = document.elementsByTagName(kProfilesElement).item(0).toElement();
+        m_SelectionElementValid = true;
+    }
+    if (m_SelectionElement.isNull())
+        return kEmptyText;
+    return m_SelectionElement.attribute(kSelectedAttribute, kEmptyText);
+}
+
 XmlProfileQt* Valdrune::GetSelectedProfile()
 {
     Valdrune& s = Store();
     if (!s.m_MainSettings || s.m_ProfileList.isEmpty())
         return nullptr;
-    return GetProfileByTime(s.m_MainSettings->GetSelectedProfile());
+    const QString time = s.SelectedProfileTime();
+    // The profile found last time, while it is still held and still has
+    // that time.
+    if (s.m_SelectedProfile && s.m_SelectedProfileTime == time && s.m_ProfileList.contains(s.m_SelectedProfile) &&
+        s.m_SelectedProfile->GetProperty(QStringLiteral("time")) == time)
+        return s.m_SelectedProfile;
+    XmlProfileQt* profile = GetProfileByTime(time);
+    s.m_SelectedProfile = profile;
+    s.m_SelectedProfileTime = time;
+    return profile;
 }
 
 void Valdrune::SetSelectedProfile(XmlProfileQt* profile)
@@ -931,13 +986,59 @@ XmlProfileQt* Valdrune::GetProfileByTime(const QString& time)
     return nullptr;
 }
 
+void Valdrune::InvalidateLookups()
+{
+    Valdrune& s = Store();
+    s.m_FunctionIndexValid = false;
+    s.m_SelectionElementValid = false;
+    s.m_SelectedProfile = nullptr;
+}
+
+void Valdrune::BuildFunctionIndex()
+{
+    m_FunctionIndex.clear();
+    m_FunctionIndex.reserve(m_FunctionMap.size());
+    for (auto it = m_FunctionMap.constBegin(); it != m_FunctionMap.constEnd(); ++it) {
+        FunctionIndexEntry entry;
+        entry.function = it.value();
+        entry.document = entry.function->GetDocument();
+        entry.properties = entry.function->GetPropertiesElement();
+        const QString id =
+            entry.properties.isNull() ? kEmptyText : entry.properties.attribute(FUNCTION_PROP_ID, kEmptyText);
+        // The first in file-name order wins, as a scan would find it.
+        if (!m_FunctionIndex.contains(id))
+            m_FunctionIndex.insert(id, entry);
+    }
+    m_FunctionIndexValid = true;
+}
+
+bool Valdrune::FunctionIndexEntryHolds(const FunctionIndexEntry& entry, const QString& id) const
+{
+    if (entry.function->GetDocument() != entry.document)
+        return false;
+    if (entry.properties.isNull())
+        return entry.function->GetPropertiesElement().isNull();
+    if (entry.properties.tagName() != QLatin1String("properties"))
+        return false;
+    QDomNode top = entry.properties;
+    for (QDomNode parent = top.parentNode(); !parent.isNull(); parent = parent.parentNode())
+        top = parent;
+    return top == entry.document && entry.properties.attribute(FUNCTION_PROP_ID, kEmptyText) == id;
+}
+
 XmlFunctionQt* Valdrune::GetFunctionById(const QString& id)
 {
-    const auto& map = Store().m_FunctionMap;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-        if (it.value()->GetProperty(QStringLiteral("id")) == id)
-            return it.value();
-    return nullptr;
+    Valdrune& s = Store();
+    if (!s.m_FunctionIndexValid)
+        s.BuildFunctionIndex();
+    auto it = s.m_FunctionIndex.constFind(id);
+    if (it == s.m_FunctionIndex.constEnd())
+        return nullptr;
+    if (s.FunctionIndexEntryHolds(it.value(), id))
+        return it.value().function;
+    // Changed behind the index's back: read the shortcuts again.
+    s.BuildFunctionIndex();
+    return s.m_FunctionIndex.value(id).function;
 }
 
 // ---- options -----------------------------------------------------------------------
@@ -980,6 +1081,7 @@ bool Valdrune::AddProfile(XmlProfileQt* profile)
     s.m_ProfileMap.insert(profile->GetFileName(), profile);
     s.m_ProfileList.append(profile);
     std::sort(s.m_ProfileList.begin(), s.m_ProfileList.end(), ProfileLessThan);
+    s.m_SelectedProfile = nullptr;
     return true;
 }
 
@@ -992,6 +1094,7 @@ bool Valdrune::AddFunction(XmlFunctionQt* function)
         return true;
     EnsureFreeFileName(function, s.m_FunctionMap);
     s.m_FunctionMap.insert(function->GetFileName(), function);
+    s.m_FunctionIndexValid = false;
     s.m_FunctionList.append(function);
     std::sort(s.m_FunctionList.begin(), s.m_FunctionList.end(), FunctionLessThan);
     return true;
@@ -1171,6 +1274,7 @@ void Valdrune::RemoveProfile(XmlProfileQt* profile)
         return;
     s.m_ProfileMap.remove(profile->GetFileName());
     s.m_ProfileList.removeAt(index);
+    s.m_SelectedProfile = nullptr;
     QString folder;
     GetProfilesDir(folder);
     DeleteFileIn(folder, profile->GetFileName());
@@ -1184,6 +1288,7 @@ void Valdrune::RemoveFunction(XmlFunctionQt* function)
     if (!function || index < 0)
         return;
     s.m_FunctionMap.remove(function->GetFileName());
+    s.m_FunctionIndexValid = false;
     s.m_FunctionList.removeAt(index);
     QString folder;
     GetFunctionsDir(folder);
@@ -1270,6 +1375,8 @@ void Valdrune::MigrateFunctions()
                 function->SetProperty(FUNCTION_PROP_VERSION, FUNCTION_VERSION_CURRENT);
         }
     }
+    // Migration replaces shortcut contents.
+    s.m_FunctionIndexValid = false;
     RebuildCustomScriptsMap();
 }
 

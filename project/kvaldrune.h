@@ -9,6 +9,9 @@
 // they are needed.
 #pragma once
 
+#include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -156,6 +159,12 @@ public:
     static int IndexOfFunction(const XmlFunctionQt* function);
     static XmlProfileQt* GetProfileByTime(const QString& time);
     static XmlFunctionQt* GetFunctionById(const QString& id);
+    // GetSelectedProfile and GetFunctionById answer from indexes that the
+    // store keeps in step with its own changes, and that notice on their own
+    // when the answer's document was replaced or its id, time or selection
+    // changed. Code that gives a registered shortcut another id or a
+    // registered profile another time without the store calls this.
+    static void InvalidateLookups();
 
     // ---- options ----------------------------------------------------------
     // Whether the option is active; a missing option is added inactive.
@@ -218,6 +227,28 @@ private:
     QMap<QString, QString> m_LayoutNames;
     bool m_ShutdownRegistered = false;
     std::function<void()> m_CloseMainWindow;
+
+    // Shortcuts by id (the first in file-name order wins), each with the
+    // document and "properties" element its id was read from.
+    struct FunctionIndexEntry {
+        XmlFunctionQt* function = nullptr;
+        QDomDocument document;
+        QDomElement properties;
+    };
+    bool FunctionIndexEntryHolds(const FunctionIndexEntry& entry, const QString& id) const;
+    void BuildFunctionIndex();
+    bool m_FunctionIndexValid = false;
+    QHash<QString, FunctionIndexEntry> m_FunctionIndex;
+
+    // The main settings' element that holds the selected profile, and the
+    // profile last found for that selection.
+    QString SelectedProfileTime();
+    XmlValdruneQt* m_SelectionSettings = nullptr;
+    QDomDocument m_SelectionDocument;
+    QDomElement m_SelectionElement;
+    bool m_SelectionElementValid = false;
+    XmlProfileQt* m_SelectedProfile = nullptr;
+    QString m_SelectedProfileTime;
 };
 
 } // namespace ValdruneQt

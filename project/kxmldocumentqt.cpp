@@ -90,7 +90,18 @@ void XmlDocumentQt::LoadContent(const QString& text)
 
 QDomElement XmlDocumentQt::GetPropertiesElement() const
 {
-    return m_Document.elementsByTagName(QStringLiteral("properties")).item(0).toElement();
+    static const QString properties = QStringLiteral("properties");
+    // In document order the root comes first and its first child element
+    // second, which is where every document of ours keeps its properties.
+    const QDomElement root = m_Document.firstChildElement();
+    if (root.isNull())
+        return QDomElement();
+    if (root.tagName() == properties)
+        return root;
+    const QDomElement first = root.firstChildElement();
+    if (!first.isNull() && first.tagName() == properties)
+        return first;
+    return m_Document.elementsByTagName(properties).item(0).toElement();
 }
 
 QString XmlDocumentQt::GetProperty(const QString& name) const

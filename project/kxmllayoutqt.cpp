@@ -34,6 +34,23 @@ XmlLayoutQt::XmlLayoutQt(QIODevice* device, const QString& fileName) : QObject(n
 {
     if (device)
         m_Document.setContent(device, false);
+    BuildKeyIndex();
+}
+
+void XmlLayoutQt::BuildKeyIndex()
+{
+    m_KeysById.clear();
+    m_KeyIdsByVirt.clear();
+    const QDomNodeList keys = m_Document.elementsByTagName(kKey);
+    for (int i = 0; i < keys.size(); ++i) {
+        const QDomElement key = keys.item(i).toElement();
+        const int id = IntAttribute(key, kId);
+        const int virt = IntAttribute(key, kVirt);
+        if (!m_KeysById.contains(id))
+            m_KeysById.insert(id, key);
+        if (!m_KeyIdsByVirt.contains(virt))
+            m_KeyIdsByVirt.insert(virt, id);
+    }
 }
 
 XmlLayoutQt::~XmlLayoutQt() = default;
@@ -63,13 +80,7 @@ bool XmlLayoutQt::IsValid() const
 
 QDomElement XmlLayoutQt::FindKey(int keyId) const
 {
-    const QDomNodeList keys = m_Document.elementsByTagName(kKey);
-    for (int i = 0; i < keys.size(); ++i) {
-        const QDomElement key = keys.item(i).toElement();
-        if (IntAttribute(key, kId) == keyId)
-            return key;
-    }
-    return QDomElement();
+    return m_KeysById.value(keyId);
 }
 
 QString XmlLayoutQt::GetKeyText(int keyId) const
@@ -92,13 +103,7 @@ int XmlLayoutQt::GetVirtByKeyId(int keyId) const
 
 int XmlLayoutQt::GetKeyIdByVirt(int virt) const
 {
-    const QDomNodeList keys = m_Document.elementsByTagName(kKey);
-    for (int i = 0; i < keys.size(); ++i) {
-        const QDomElement key = keys.item(i).toElement();
-        if (IntAttribute(key, kVirt) == virt)
-            return IntAttribute(key, kId);
-    }
-    return -1;
+    return m_KeyIdsByVirt.value(virt, -1);
 }
 
 void XmlLayoutQt::FillKeyTexts() const

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QDomDocument>
+#include <QDomElement>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -42,9 +44,15 @@ public:
 
 private:
     QDomElement FindKey(int keyId) const;
+    void BuildKeyIndex();
 
     QDomDocument m_Document;
     QString m_FileName;
+    // The layout never changes after it is read, so its keys are indexed
+    // once: the first key of each id and the id of the first key of each
+    // code, in document order. The keyboard hook asks for every event.
+    QHash<int, QDomElement> m_KeysById;
+    QHash<int, int> m_KeyIdsByVirt;
 };
 
 // Copies the shipped layout files ("*.xml" of sourceFolder, by default the

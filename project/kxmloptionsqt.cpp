@@ -105,6 +105,7 @@ bool XmlOptionsQt::Save()
 
 void XmlOptionsQt::RebuildTitleMap()
 {
+    InvalidateLookups();
     m_OptionElementsByTitle.clear();
     const QDomNodeList options = m_Document.elementsByTagName(kOption);
     for (int i = 0; i < options.size(); ++i) {
@@ -114,7 +115,7 @@ void XmlOptionsQt::RebuildTitleMap()
     }
 }
 
-QDomElement XmlOptionsQt::FindOption(const QString& group, const QString& attribute, const QString& value) const
+QDomElement XmlOptionsQt::ScanForOption(const QString& group, const QString& attribute, const QString& value) const
 {
     const QDomNodeList options = m_Document.elementsByTagName(kOption);
     for (int i = 0; i < options.size(); ++i) {
@@ -123,6 +124,128 @@ QDomElement XmlOptionsQt::FindOption(const QString& group, const QString& attrib
             return option;
     }
     return QDomElement();
+}
+
+// ---- Lookup index ----------------------------------------------------------
+
+uint qHash(const XmlOptionsQt::OptionKey& key, uint seed)
+{
+    return qHash(key.group, seed) ^ qHash(key.value, seed * 31u + 7u) ^ (key.byTitle ? 0x9e3779b9u : 0u);
+}
+
+void XmlOptionsQt::InvalidateLookups() const
+{
+    m_LookupsValid = false;
+}
+
+bool XmlOptionsQt::LookupsCurrent() const
+{
+    if (!m_LookupsValid || m_Document != m_LookupDocument)
+        return false;
+    const QDomNode root = m_Document.documentElement();
+    if (root != m_LookupRoot)
+        return false;
+    // The groups under the root, each with its last child: a replaced group
+    // or an option appended to one shows here.
+    int i = 0;
+    const int size = m_LookupShape.size();
+    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (i + 2 > size || m_LookupShape[i] != child || m_LookupShape[i + 1] != child.lastChild())
+            return false;
+        i += 2;
+    }
+    return i == size;
+}
+
+void XmlOptionsQt::BuildLookups() const
+{
+    m_Lookups.clear();
+    m_LookupShape.clear();
+    m_LookupDocument = m_Document;
+    m_LookupRoot = m_Document.documentElement();
+    for (QDomNode child = m_LookupRoot.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        m_LookupShape.append(child);
+        m_LookupShape.append(child.lastChild());
+    }
+    const QDomNodeList options = m_Document.elementsByTagName(kOption);
+    for (int i = 0; i < options.size(); ++i) {
+        const QDomElement option = options.item(i).toElement();
+        const QDomElement parent = option.parentNode().toElement();
+        // An option in a group without a name belongs to no group.
+        if (parent.isNull() || !parent.hasAttribute(kName))
+            continue;
+        const QString group = parent.attribute(kName);
+        // The first in document order wins.
+        if (option.hasAttribute(kName)) {
+            const OptionKey key{group, false, option.attribute(kName)};
+            if (!m_Lookups.contains(key))
+                m_Lookups.insert(key, IndexedOption{option, parent});
+        }
+        if (option.hasAttribute(kTitle)) {
+            const OptionKey key{group, true, option.attribute(kTitle)};
+            if (!m_Lookups.contains(key))
+                m_Lookups.insert(key, IndexedOption{option, parent});
+        }
+    }
+    m_LookupsValid = true;
+}
+
+bool XmlOptionsQt::StillMatches(const IndexedOption& indexed, const OptionKey& key) const
+{
+    const QDomElement& option = indexed.option;
+    const QDomElement& group = indexed.group;
+    const QString& attribute = key.byTitle ? kTitle : kName;
+    // A missing attribute reads as empty: an empty name or value needs the
+    // attribute's presence checked too.
+    if (option.parentNode() != group || group.attribute(kName) != key.group ||
+        (key.group.isEmpty() && !group.hasAttribute(kName)) || option.attribute(attribute) != key.value ||
+        (key.value.isEmpty() && !option.hasAttribute(attribute)))
+        return false;
+    // Still part of this document: a group among the root's children (the
+    // shape the caller checked) is.
+    const QDomNode parent = group.parentNode();
+    if (!parent.isNull() && parent == m_LookupRoot)
+        return true;
+    QDomNode top = group;
+    for (QDomNode up = parent; !up.isNull(); up = up.parentNode())
+        top = up;
+    return top == m_Document;
+}
+
+QDomElement XmlOptionsQt::FindOption(const QString& group, const QString& attribute, const QString& value) const
+{
+    const bool byTitle = attribute == kTitle;
+    if (!byTitle && attribute != kName)
+        return ScanForOption(group, attribute, value);
+    const OptionKey key{group, byTitle, value};
+    if (!LookupsCurrent())
+        BuildLookups();
+    auto it = m_Lookups.constFind(key);
+    if (it == m_Lookups.constEnd())
+        return QDomElement();
+    if (StillMatches(it.value(), key))
+        return it.value().option;
+    // Edited behind the index's back: read the document again.
+    BuildLookups();
+    return m_Lookups.value(key).option;
+}
+
+bool XmlOptionsQt::SetNodeAttribute(QDomNode node, const QString& name, const QString& value)
+{
+    InvalidateLookups();
+    return XmlDocumentQt::SetNodeAttribute(node, name, value);
+}
+
+bool XmlOptionsQt::SetContent(const QString& text)
+{
+    InvalidateLookups();
+    return XmlDocumentQt::SetContent(text);
+}
+
+bool XmlOptionsQt::CopyContent(const XmlDocumentQt* source)
+{
+    InvalidateLookups();
+    return XmlDocumentQt::CopyContent(source);
 }
 
 bool XmlOptionsQt::GetOptionActive(const QString& group, const QString& name) const
@@ -226,6 +349,7 @@ void XmlOptionsQt::SetTapThreshold(int milliseconds)
     QDomElement element = m_Document.createElement(kOptions);
     element.setAttribute(kName, kTapThreshold);
     element.setAttribute(kTime, QString::number(milliseconds));
+    InvalidateLookups();
     QDomElement root = m_Document.documentElement();
     if (root.isNull())
         m_Document.appendChild(element);

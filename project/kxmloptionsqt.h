@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QDomElement>
+#include <QHash>
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 #include "kxmldocumentqt.h"
 
@@ -51,11 +53,55 @@ public:
 
     static QString Template();
 
+    // The base's content and attribute writers, with the lookup index kept
+    // in step.
+    bool SetNodeAttribute(QDomNode node, const QString& name, const QString& value);
+    bool SetContent(const QString& text);
+    bool CopyContent(const XmlDocumentQt* source);
+
+    // The option lookups answer from an index of the option elements (the
+    // keyboard hook asks for "override" on every key-down). Every member
+    // keeps it in step; code that edits this document's DOM directly calls
+    // this afterwards. (Replacing the document, adding or removing a group,
+    // appending an option to a group, and changing or removing an indexed
+    // option are also noticed on their own.) An option's "active"
+    // is always read from its element.
+    void InvalidateLookups() const;
+
 private:
+    struct OptionKey {
+        QString group;
+        bool byTitle;
+        QString value;
+        bool operator==(const OptionKey& other) const
+        {
+            return byTitle == other.byTitle && value == other.value && group == other.group;
+        }
+    };
+    friend uint qHash(const OptionKey& key, uint seed);
+    // An indexed option with the group element it was found in.
+    struct IndexedOption {
+        QDomElement option;
+        QDomElement group;
+    };
+
     QDomElement FindOption(const QString& group, const QString& attribute, const QString& value) const;
+    QDomElement ScanForOption(const QString& group, const QString& attribute, const QString& value) const;
     void RebuildTitleMap();
+    bool LookupsCurrent() const;
+    void BuildLookups() const;
+    bool StillMatches(const IndexedOption& indexed, const OptionKey& key) const;
 
     QMap<QString, QDomElement> m_OptionElementsByTitle;
+
+    // Lookup index: the first option of each group and name, and of each
+    // group and title, in document order; and the shape of the document it
+    // was built from (the root's children, each with its last child).
+    mutable bool m_LookupsValid = false;
+    mutable QHash<OptionKey, IndexedOption> m_Lookups;
+    mutable QDomDocument m_LookupDocument;
+    mutable QDomNode m_LookupRoot;
+    mutable QVector<QDomNode> m_LookupShape;
 };
 
 } // namespace ValdruneQt

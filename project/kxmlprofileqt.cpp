@@ -20,6 +20,8 @@ const QString kOpen = QStringLiteral("open");
 const QString kLearning = QStringLiteral("learning");
 const QString kName = QStringLiteral("name");
 const QString kLayout = QStringLiteral("layout");
+// Empty but not null, as the lookups have always answered.
+const QString kEmptyText = QStringLiteral("");
 
 const char* const kProfileTemplate =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
@@ -100,15 +102,130 @@ QDomElement XmlProfileQt::ProfileRoot() const
     return root;
 }
 
+// ---- Lookup index ----------------------------------------------------------
+
+void XmlProfileQt::InvalidateLookups() const
+{
+    m_LookupsValid = false;
+}
+
+bool XmlProfileQt::LookupsCurrent() const
+{
+    if (!m_LookupsValid || m_Document != m_LookupDocument)
+        return false;
+    const QDomElement root = m_Document.documentElement();
+    return root == m_LookupRoot && root.firstChild() == m_LookupFirst && root.lastChild() == m_LookupLast;
+}
+
+void XmlProfileQt::BuildLookups() const
+{
+    m_AssignmentIndex.clear();
+    m_VisualIndex.clear();
+    m_LookupDocument = m_Document;
+    const QDomElement root = m_Document.documentElement();
+    m_LookupRoot = root;
+    m_LookupFirst = root.firstChild();
+    m_LookupLast = root.lastChild();
+    m_PropertiesIndex = XmlDocumentQt::GetPropertiesElement();
+    // The first in document order wins, as a scan would find it.
+    const QDomNodeList assignments = m_Document.elementsByTagName(kAssignment);
+    const int count = assignments.size();
+    m_AssignmentIndex.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QDomElement element = assignments.item(i).toElement();
+        const int keyId = IntAttribute(element, kKeyId);
+        if (!m_AssignmentIndex.contains(keyId))
+            m_AssignmentIndex.insert(keyId, element);
+    }
+    const QDomNodeList visuals = m_Document.elementsByTagName(kVisualAssignment);
+    for (int i = 0; i < visuals.size(); ++i) {
+        const QDomElement element = visuals.item(i).toElement();
+        const int keyId = IntAttribute(element, kKeyId);
+        if (!m_VisualIndex.contains(keyId))
+            m_VisualIndex.insert(keyId, element);
+    }
+    m_LookupsValid = true;
+}
+
+bool XmlProfileQt::Attached(const QDomNode& node) const
+{
+    if (node.isNull())
+        return false;
+    QDomNode top = node;
+    for (QDomNode parent = top.parentNode(); !parent.isNull(); parent = parent.parentNode())
+        top = parent;
+    return top == m_Document;
+}
+
+bool XmlProfileQt::StillIndexed(const QDomElement& element, const QString& tag, int keyId) const
+{
+    if (IntAttribute(element, kKeyId) != keyId)
+        return false;
+    // A child of the root (whose shape the caller checked) is still part of
+    // the document.
+    if (!m_LookupRoot.isNull() && element.parentNode() == m_LookupRoot)
+        return true;
+    if (element.tagName() != tag)
+        return false;
+    return Attached(element);
+}
+
 QDomElement XmlProfileQt::FindAssignment(int keyId) const
 {
-    const QDomNodeList assignments = m_Document.elementsByTagName(kAssignment);
-    for (int i = 0; i < assignments.size(); ++i) {
-        const QDomElement element = assignments.item(i).toElement();
-        if (IntAttribute(element, kKeyId) == keyId)
-            return element;
-    }
-    return QDomElement();
+    if (!LookupsCurrent())
+        BuildLookups();
+    auto it = m_AssignmentIndex.constFind(keyId);
+    if (it == m_AssignmentIndex.constEnd())
+        return QDomElement();
+    if (StillIndexed(it.value(), kAssignment, keyId))
+        return it.value();
+    // Edited behind the index's back: read the document again.
+    BuildLookups();
+    return m_AssignmentIndex.value(keyId);
+}
+
+QDomElement XmlProfileQt::FindVisualAssignment(int keyId) const
+{
+    if (!LookupsCurrent())
+        BuildLookups();
+    auto it = m_VisualIndex.constFind(keyId);
+    if (it == m_VisualIndex.constEnd())
+        return QDomElement();
+    if (StillIndexed(it.value(), kVisualAssignment, keyId))
+        return it.value();
+    BuildLookups();
+    return m_VisualIndex.value(keyId);
+}
+
+QString XmlProfileQt::GetProperty(const QString& name) const
+{
+    if (!LookupsCurrent())
+        BuildLookups();
+    if (!m_PropertiesIndex.isNull() &&
+        (m_PropertiesIndex.tagName() != QLatin1String("properties") ||
+         !((!m_LookupRoot.isNull() && m_PropertiesIndex.parentNode() == m_LookupRoot) || Attached(m_PropertiesIndex))))
+        BuildLookups();
+    if (m_PropertiesIndex.isNull())
+        return kEmptyText;
+    return m_PropertiesIndex.attribute(name, kEmptyText);
+}
+
+bool XmlProfileQt::SetNodeAttribute(QDomNode node, const QString& name, const QString& value)
+{
+    InvalidateLookups();
+    return XmlDocumentQt::SetNodeAttribute(node, name, value);
+}
+
+bool XmlProfileQt::SetContent(const QString& text)
+{
+    InvalidateLookups();
+    return XmlDocumentQt::SetContent(text);
+}
+
+bool XmlProfileQt::CopyContent(const XmlDocumentQt* source)
+{
+    InvalidateLookups();
+    return XmlDocumentQt::CopyContent(source);
 }
 
 bool XmlProfileQt::HasAssignment(int keyId) const
@@ -122,8 +239,8 @@ QString XmlProfileQt::GetFunctionOfKey(int keyId) const
 {
     const QDomElement element = FindAssignment(keyId);
     if (element.isNull())
-        return QString("");
-    return element.attribute(kFunction, QString(""));
+        return kEmptyText;
+    return element.attribute(kFunction, kEmptyText);
 }
 
 QList<int> XmlProfileQt::GetKeysOfFunction(const QString& functionId) const
@@ -165,6 +282,8 @@ QVector<int> XmlProfileQt::GetOpenKeys() const
 bool XmlProfileQt::SetAssignment(int keyId, int virt, const QString& functionId, int open)
 {
     QDomElement element = FindAssignment(keyId);
+    // FindAssignment left the index current.
+    const bool indexed = m_LookupsValid;
     if (!element.isNull()) {
         element.setAttribute(kFunction, functionId);
         element.setAttribute(kOpen, QString::number(open));
@@ -179,8 +298,19 @@ bool XmlProfileQt::SetAssignment(int keyId, int virt, const QString& functionId,
         element.setAttribute(kFunction, functionId);
         element.setAttribute(kOpen, QString::number(open));
         element.setAttribute(kLearning, QStringLiteral("1"));
-        if (root.appendChild(element).isNull())
+        if (root.appendChild(element).isNull()) {
+            InvalidateLookups();
             return false;
+        }
+        if (indexed) {
+            // The key had no assignment; the new one is now the root's last
+            // child.
+            m_AssignmentIndex.insert(keyId, element);
+            m_LookupFirst = root.firstChild();
+            m_LookupLast = root.lastChild();
+        } else {
+            InvalidateLookups();
+        }
     }
     m_Clean = false;
     AnnounceFunctionChanged(functionId);
@@ -194,6 +324,7 @@ bool XmlProfileQt::RemoveAssignment(int keyId)
         return false;
     const QString functionId = GetFunctionOfKey(keyId);
     element.parentNode().removeChild(element);
+    InvalidateLookups();
     m_Clean = false;
     AnnounceFunctionChanged(functionId);
     return true;
@@ -225,12 +356,7 @@ void XmlProfileQt::SetFunctionOfKey(int keyId, const QString& functionId)
 
 bool XmlProfileQt::HasVisualAssignment(int keyId) const
 {
-    const QDomNodeList visuals = m_Document.elementsByTagName(kVisualAssignment);
-    for (int i = 0; i < visuals.size(); ++i) {
-        if (IntAttribute(visuals.item(i).toElement(), kKeyId) == keyId)
-            return true;
-    }
-    return false;
+    return !FindVisualAssignment(keyId).isNull();
 }
 
 bool XmlProfileQt::SetVisualAssignment(int keyId)
@@ -238,6 +364,7 @@ bool XmlProfileQt::SetVisualAssignment(int keyId)
     QDomElement first = m_Document.elementsByTagName(kVisualAssignment).item(0).toElement();
     if (!first.isNull()) {
         first.setAttribute(kKeyId, QString::number(keyId));
+        InvalidateLookups();
         m_Clean = false;
         return true;
     }
@@ -246,7 +373,9 @@ bool XmlProfileQt::SetVisualAssignment(int keyId)
         return false;
     QDomElement element = m_Document.createElement(kVisualAssignment);
     element.setAttribute(kKeyId, QString::number(keyId));
-    if (root.appendChild(element).isNull())
+    const bool appended = !root.appendChild(element).isNull();
+    InvalidateLookups();
+    if (!appended)
         return false;
     m_Clean = false;
     return true;
@@ -266,6 +395,8 @@ bool XmlProfileQt::RemoveVisualAssignment(int keyId)
         element.parentNode().removeChild(element);
         m_Clean = false;
     }
+    if (!matches.isEmpty())
+        InvalidateLookups();
     return !matches.isEmpty();
 }
 

@@ -2,6 +2,8 @@
 // keys whose assignment page is open, and the profile's visual-interface key.
 #pragma once
 
+#include <QDomElement>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -46,12 +48,49 @@ public:
     bool SetVisualAssignment(int keyId);
     bool RemoveVisualAssignment(int keyId);
 
+    // The first "properties" element's attribute, as the base reads it, but
+    // answered from the lookup index (the keyboard hook asks for "time" on
+    // every event).
+    QString GetProperty(const QString& name) const;
+
+    // The base's content and attribute writers, with the lookup index kept
+    // in step.
+    bool SetNodeAttribute(QDomNode node, const QString& name, const QString& value);
+    bool SetContent(const QString& text);
+    bool CopyContent(const XmlDocumentQt* source);
+
+    // The assignment and visual-assignment lookups and GetProperty answer
+    // from an index of the document. Every member above keeps it in step;
+    // code that edits this document's DOM directly calls this afterwards.
+    // (Replacing the document or its root, adding or removing the root's
+    // first or last child, and changing or removing an indexed element are
+    // also noticed on their own.)
+    void InvalidateLookups() const;
+
     // The text a new profile starts from.
     static QString Template();
 
 private:
     QDomElement FindAssignment(int keyId) const;
+    QDomElement FindVisualAssignment(int keyId) const;
     QDomElement ProfileRoot() const;
+
+    bool LookupsCurrent() const;
+    void BuildLookups() const;
+    bool StillIndexed(const QDomElement& element, const QString& tag, int keyId) const;
+    bool Attached(const QDomNode& node) const;
+
+    // Lookup index: the first assignment and visual assignment of each key
+    // id in document order, the first "properties" element, and the shape of
+    // the document it was built from.
+    mutable bool m_LookupsValid = false;
+    mutable QHash<int, QDomElement> m_AssignmentIndex;
+    mutable QHash<int, QDomElement> m_VisualIndex;
+    mutable QDomElement m_PropertiesIndex;
+    mutable QDomDocument m_LookupDocument;
+    mutable QDomNode m_LookupRoot;
+    mutable QDomNode m_LookupFirst;
+    mutable QDomNode m_LookupLast;
 };
 
 } // namespace ValdruneQt

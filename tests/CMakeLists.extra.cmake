@@ -66,3 +66,15 @@ if(TARGET test_plugin AND TARGET Valdrune)
       TIMEOUT 120)
   endif()
 endif()
+
+# The host program as a person starts it (its sample settings with the
+# sample script pack, the real plug-in) under a virtual X server: the pack's
+# menus in the window's menu bar.
+if(TARGET test_hostapp AND TARGET valdrune-host AND TARGET Valdrune)
+  add_dependencies(test_hostapp Valdrune)
+  add_test(NAME hostapp_pack_screen
+    COMMAND test_hostapp --gtest_filter=HostPackScreen.*)
+  set_tests_properties(hostapp_pack_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 120)
+endif()

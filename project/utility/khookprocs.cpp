@@ -66,7 +66,9 @@ bool HostAcceleratorsOn()
     return core && core->AcceleratorsEnabled() == 1;
 }
 
-// The selected profile and the current layout, read once per event.
+// The selected profile and the current layout, read once per event, and the
+// lookups of the event's key made once: the hook does nothing that could
+// change a document while it decides.
 struct Store {
     XmlProfileQt* profile = nullptr;
     XmlLayoutQt* layout = nullptr;
@@ -80,21 +82,54 @@ struct Store {
             hostDefault = profile->GetProperty(QStringLiteral("time")) == HostDefaultProfileId;
     }
     bool Ready() const { return profile && layout; }
-    int KeyId(int vk) const { return layout ? layout->GetKeyIdByVirt(vk) : -1; }
+    int KeyId(int vk) const
+    {
+        if (!layout)
+            return -1;
+        if (!keyIdKnown || keyIdVk != vk) {
+            keyIdVk = vk;
+            keyId = layout->GetKeyIdByVirt(vk);
+            keyIdKnown = true;
+        }
+        return keyId;
+    }
+    bool HasAssignment(int id) const
+    {
+        if (!assignedKnown || assignedKeyId != id) {
+            assignedKeyId = id;
+            assigned = profile->HasAssignment(id);
+            assignedKnown = true;
+        }
+        return assigned;
+    }
     bool Assigned(int vk) const
     {
         const int id = KeyId(vk);
-        return id >= 0 && profile->HasAssignment(id);
+        return id >= 0 && HasAssignment(id);
     }
-    XmlFunctionQt* FunctionOf(int keyId) const
+    XmlFunctionQt* FunctionOf(int id) const
     {
-        if (keyId < 0)
+        if (id < 0)
             return nullptr;
-        const QString id = profile->GetFunctionOfKey(keyId);
-        if (id.isEmpty())
-            return nullptr;
-        return Valdrune::GetFunctionById(id);
+        if (!functionKnown || functionKeyId != id) {
+            functionKeyId = id;
+            const QString functionId = profile->GetFunctionOfKey(id);
+            function = functionId.isEmpty() ? nullptr : Valdrune::GetFunctionById(functionId);
+            functionKnown = true;
+        }
+        return function;
     }
+
+private:
+    mutable bool keyIdKnown = false;
+    mutable int keyIdVk = 0;
+    mutable int keyId = -1;
+    mutable bool assignedKnown = false;
+    mutable int assignedKeyId = 0;
+    mutable bool assigned = false;
+    mutable bool functionKnown = false;
+    mutable int functionKeyId = 0;
+    mutable XmlFunctionQt* function = nullptr;
 };
 
 void Post(int code, const QVariant& v1, const QVariant& v2, const QVariant& v3, const QVariant& v4)
@@ -201,7 +236,7 @@ Decision PopupAndAcceleratorTests(const KBDLLHOOKSTRUCT& event, bool up, const S
                 return ePass;
             if (store.Assigned(int(raw)))
                 Resend(raw, up);
-            if (ActionPerformed(int(raw), mask))
+            if (ActionPerformed(int(raw), mask, store.profile, store.layout))
                 Resend(raw, up);
         }
         return ePass;
@@ -217,7 +252,7 @@ Decision AfterMainPath(const KBDLLHOOKSTRUCT& event, bool up, int vk, bool mainP
         if (store.Assigned(vk))
             return ResendAndSwallow(event.vkCode, up);
     }
-    if (mainPath && store.Ready() && ActionPerformed(vk, modifiers))
+    if (mainPath && store.Ready() && ActionPerformed(vk, modifiers, store.profile, store.layout))
         return ResendAndSwallow(event.vkCode, up);
     return PopupAndAcceleratorTests(event, up, store);
 }
@@ -320,7 +355,7 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
             if (store.hostDefault)
                 return ePass;
             const int keyId = store.KeyId(vk);
-            if (keyId >= 0 && store.profile->HasAssignment(keyId)) {
+            if (keyId >= 0 && store.HasAssignment(keyId)) {
                 if (XmlFunctionQt* function = store.FunctionOf(keyId))
                     CountPress(event, vk, mask, function->GetDependent());
             }

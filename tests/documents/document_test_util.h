@@ -11,12 +11,8 @@
 #include <ostream>
 
 #include "kvaldrune.h"
+#include "test_files.h"
 
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace documents_test {
 
@@ -30,22 +26,8 @@ inline QString ShippedLayoutsFolder()
     return QStringLiteral(TEST_SOURCE_DIR "/../resources/layouts");
 }
 
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-inline bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
-}
+using valdrune_test::ReadAll;
+using valdrune_test::WriteAll;
 
 // The text cut off right after the first occurrence of marker: what is left
 // when a write stopped in the middle of the file.

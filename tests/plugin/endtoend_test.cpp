@@ -26,9 +26,9 @@ TEST(PluginEndToEnd, SampleKeysRunTheirVariantsForEachContext)
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        // Each gesture is followed by more than the tap window.
-        file.write("wait 300\n"
-                   "key F\nwait 500\n"
+        // Each gesture is followed by more than the tap window. The first
+        // key comes at once: a key pressed right after start must count.
+        file.write("key F\nwait 500\n"
                    "tap F 2\nwait 500\n"
                    "tap F 4\nwait 500\n"
                    "key shift+G\nwait 500\n"

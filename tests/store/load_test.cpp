@@ -41,15 +41,16 @@ TEST_F(LoadTest, EmptyFoldersGiveTemplatesAndAFirstWheelEventSet)
     EXPECT_EQ(tapWindowMs.load(), 300);
     EXPECT_FALSE(noVerbosityCached.load());
 
-    // One new set, named, selected, handed to the host-side scripts, unsaved.
+    // One new set, named, selected, handed to the host-side scripts and
+    // written at once.
     ASSERT_EQ(Valdrune::GetWheelEventsList()->size(), 1);
     XmlWheelEventsQt* set = Valdrune::GetWheelEventsList()->first();
     EXPECT_EQ(set->GetName(), "Official WheelEvents");
     EXPECT_FALSE(set->GetRootAttribute("time").isEmpty());
     EXPECT_EQ(Valdrune::GetSelectedWheelEvents(), set);
     EXPECT_EQ(Valdrune::IndexOfSelectedWheelEvents(), 0);
-    EXPECT_FALSE(set->IsClean());
-    EXPECT_TRUE(FilesIn(WheelEventsDir()).isEmpty());
+    EXPECT_TRUE(set->IsClean());
+    EXPECT_EQ(FilesIn(WheelEventsDir()), QStringList{set->GetFileName()});
     const QByteArray exported = ReadAll(ExportFile());
     EXPECT_TRUE(exported.contains(set->GetRootAttribute("time").toUtf8()));
     const auto scripts = platform::test::ScriptTexts();

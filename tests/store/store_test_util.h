@@ -28,11 +28,8 @@
 #include "kxmlwheeleventsqt.h"
 #include "pcatalogue.h"
 #include "valdrune_test_env.h"
+#include "test_files.h"
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace store_test {
 
@@ -43,22 +40,8 @@ inline QString FixturePath(const QString& name)
     return QStringLiteral(TEST_SOURCE_DIR "/fixtures/store/") + name;
 }
 
-inline QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-inline bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
-}
+using valdrune_test::ReadAll;
+using valdrune_test::WriteAll;
 
 // Copies a fixture folder tree into a folder.
 inline void CopyTree(const QString& from, const QString& to)
