@@ -442,11 +442,15 @@ LRESULT CallNextHookEx(HHOOK /*hook*/, int code, WPARAM wParam, LPARAM lParam)
 
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extraInfo)
 {
+    const InputEvent event = KeyEvent(vk, flags & KEYEVENTF_KEYUP, scan, flags & KEYEVENTF_EXTENDEDKEY, true, extraInfo);
     {
+        // The record and the queued event under one lock: the hook sends
+        // these on its hot path.
         std::lock_guard<std::mutex> lock(InputMutex());
         InjectedLog().push_back({vk, scan, flags, extraInfo});
+        InputQueue().push_back(event);
     }
-    Enqueue(KeyEvent(vk, flags & KEYEVENTF_KEYUP, scan, flags & KEYEVENTF_EXTENDEDKEY, true, extraInfo));
+    SchedulePump();
 }
 
 SHORT GetAsyncKeyState(int vk)

@@ -1,6 +1,7 @@
 #include "kinputguards.h"
 
 #include <QString>
+#include <algorithm>
 #include <atomic>
 
 #include "khookprocs.h"
@@ -129,29 +130,31 @@ bool IsFocusInEditControl()
         return false;
     // Asked on every key event: an ASCII class name is searched in place;
     // any other goes through the full lower-casing.
-    wchar_t buffer[kTextMax] = {};
+    // Only the characters the call reports are read: no need to clear the
+    // buffer first.
+    wchar_t buffer[kTextMax];
     const int length = GetClassNameW(focus, buffer, kTextMax);
-    const int count = length > 0 ? length : 0;
+    const int count = std::min(length > 0 ? length : 0, kTextMax - 1);
     static const char kEdit[] = "edit";
-    bool ascii = true;
-    for (int i = 0; i < count && ascii; ++i)
-        ascii = buffer[i] < 0x80;
-    if (!ascii)
-        return QString::fromWCharArray(buffer, count).toLower().contains(QLatin1String(kEdit));
-    for (int start = 0; start + 4 <= count; ++start) {
-        int matched = 0;
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        const wchar_t c = buffer[i];
+        if (c >= 0x80)
+            return QString::fromWCharArray(buffer, count).toLower().contains(QLatin1String(kEdit));
+        if (found || i + 4 > count || (c | 0x20) != L'e')
+            continue;
+        int matched = 1;
         while (matched < 4) {
-            wchar_t c = buffer[start + matched];
-            if (c >= L'A' && c <= L'Z')
-                c = wchar_t(c - L'A' + L'a');
-            if (c != wchar_t(kEdit[matched]))
+            wchar_t next = buffer[i + matched];
+            if (next >= L'A' && next <= L'Z')
+                next = wchar_t(next - L'A' + L'a');
+            if (next != wchar_t(kEdit[matched]))
                 break;
             ++matched;
         }
-        if (matched == 4)
-            return true;
+        found = matched == 4;
     }
-    return false;
+    return found;
 }
 
 void SimulateNumLock()

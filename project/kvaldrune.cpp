@@ -825,11 +825,15 @@ QString Valdrune::SelectedProfileTime()
     const QDomDocument& document = m_MainSettings->GetDocument();
     bool current = m_SelectionElementValid && m_SelectionSettings == m_MainSettings && document == m_SelectionDocument;
     if (current && !m_SelectionElement.isNull()) {
-        // Still part of the document.
-        QDomNode top = m_SelectionElement;
-        for (QDomNode parent = top.parentNode(); !parent.isNull(); parent = parent.parentNode())
-            top = parent;
-        current = top == document;
+        // Still part of the document: at once when it sits under the root
+        // element, as it does, else by walking up.
+        const QDomNode parent = m_SelectionElement.parentNode();
+        if (parent.isNull() || parent != document.documentElement()) {
+            QDomNode top = m_SelectionElement;
+            for (QDomNode up = parent; !up.isNull(); up = up.parentNode())
+                top = up;
+            current = top == document;
+        }
     }
     if (!current) {
         m_SelectionSettings = m_MainSettings;
@@ -844,18 +848,28 @@ QString Valdrune::SelectedProfileTime()
 
 XmlProfileQt* Valdrune::GetSelectedProfile()
 {
+    QString time;
+    return GetSelectedProfile(time);
+}
+
+XmlProfileQt* Valdrune::GetSelectedProfile(QString& time)
+{
+    static const QString kTime = QStringLiteral("time");
     Valdrune& s = Store();
+    time.clear();
     if (!s.m_MainSettings || s.m_ProfileList.isEmpty())
         return nullptr;
-    const QString time = s.SelectedProfileTime();
+    time = s.SelectedProfileTime();
     // The profile found last time, while it is still held and still has
     // that time.
     if (s.m_SelectedProfile && s.m_SelectedProfileTime == time && s.m_ProfileList.contains(s.m_SelectedProfile) &&
-        s.m_SelectedProfile->GetProperty(QStringLiteral("time")) == time)
+        s.m_SelectedProfile->GetProperty(kTime) == time)
         return s.m_SelectedProfile;
     XmlProfileQt* profile = GetProfileByTime(time);
     s.m_SelectedProfile = profile;
     s.m_SelectedProfileTime = time;
+    if (!profile)
+        time.clear();
     return profile;
 }
 
@@ -1020,10 +1034,15 @@ bool Valdrune::FunctionIndexEntryHolds(const FunctionIndexEntry& entry, const QS
         return entry.function->GetPropertiesElement().isNull();
     if (entry.properties.tagName() != QLatin1String("properties"))
         return false;
-    QDomNode top = entry.properties;
-    for (QDomNode parent = top.parentNode(); !parent.isNull(); parent = parent.parentNode())
-        top = parent;
-    return top == entry.document && entry.properties.attribute(FUNCTION_PROP_ID, kEmptyText) == id;
+    const QDomNode parent = entry.properties.parentNode();
+    if (parent.isNull() || parent != entry.document.documentElement()) {
+        QDomNode top = entry.properties;
+        for (QDomNode up = parent; !up.isNull(); up = up.parentNode())
+            top = up;
+        if (top != entry.document)
+            return false;
+    }
+    return entry.properties.attribute(FUNCTION_PROP_ID, kEmptyText) == id;
 }
 
 XmlFunctionQt* Valdrune::GetFunctionById(const QString& id)

@@ -142,6 +142,9 @@ public:
 
     // ---- selection --------------------------------------------------------
     static XmlProfileQt* GetSelectedProfile();
+    // The same, and the selected profile's "time" in `time` (the text the
+    // profile was found by; empty when there is none).
+    static XmlProfileQt* GetSelectedProfile(QString& time);
     static void SetSelectedProfile(XmlProfileQt* profile);
     static XmlFunctionQt* GetSelectedFunction();
     static void SetSelectedFunction(XmlFunctionQt* function);

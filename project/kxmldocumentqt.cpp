@@ -137,6 +137,7 @@ bool XmlDocumentQt::SetNodeAttribute(QDomNode node, const QString& name, const Q
         return false;
     element.setAttribute(name, value);
     m_Clean = false;
+    InvalidateLookups();
     return true;
 }
 
@@ -206,6 +207,7 @@ bool XmlDocumentQt::SetContent(const QString& text)
     QDomDocument parsed;
     parsed.setContent(text, true);
     m_Document = parsed;
+    InvalidateLookups();
     return true;
 }
 
@@ -217,6 +219,7 @@ bool XmlDocumentQt::CopyContent(const XmlDocumentQt* source)
     QDomDocument parsed;
     parsed.setContent(text, false);
     m_Document = parsed;
+    InvalidateLookups();
     return true;
 }
 

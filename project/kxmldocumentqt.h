@@ -58,6 +58,10 @@ public:
     // repeat one that is in use.
     static bool IsFileNameInUse(const QString& fileName);
 
+    // Drops what a document class derived from its content (lookup tables);
+    // called whenever the base changes or replaces the content.
+    virtual void InvalidateLookups() const {}
+
 protected:
     // Parses the device (no namespace processing), or the bare declaration
     // when there is none. Subclasses call it with their template.

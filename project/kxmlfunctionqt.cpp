@@ -19,6 +19,23 @@ namespace {
 // Base-10 integer of an attribute text; missing or not a number reads as 0.
 int ToInt(const QString& text)
 {
+    // Short runs of plain digits, the usual case, are read here; anything
+    // else (signs, blanks, long numbers) goes through the full conversion.
+    const int length = text.size();
+    if (length > 0 && length <= 9) {
+        int value = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u < '0' || u > '9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + int(u - '0');
+        }
+        if (digits)
+            return value;
+    }
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? value : 0;
@@ -288,24 +305,6 @@ QDomElement XmlFunctionQt::ScanForAction(const QString& input, const QString& mo
     BuildLookups();
     it = m_Lookups.constFind(key);
     return it == m_Lookups.constEnd() ? QDomElement() : it.value();
-}
-
-bool XmlFunctionQt::SetNodeAttribute(QDomNode node, const QString& name, const QString& value)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::SetNodeAttribute(node, name, value);
-}
-
-bool XmlFunctionQt::SetContent(const QString& text)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::SetContent(text);
-}
-
-bool XmlFunctionQt::CopyContent(const XmlDocumentQt* source)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::CopyContent(source);
 }
 
 // ---- Variant choice ----------------------------------------------------------

@@ -264,15 +264,12 @@ public:
 
     // The base's content and attribute writers, with the lookup index kept
     // in step.
-    bool SetNodeAttribute(QDomNode node, const QString& name, const QString& value);
-    bool SetContent(const QString& text);
-    bool CopyContent(const XmlDocumentQt* source);
 
     // FindAction answers from an index of the action elements. Every member
     // above keeps it in step; code that edits this document's DOM directly
     // calls this afterwards. (Replacing an input or content and appending to
     // an input are also noticed on their own.)
-    void InvalidateLookups() const;
+    void InvalidateLookups() const override;
 
 private:
     struct LookupKey {

@@ -230,24 +230,6 @@ QDomElement XmlOptionsQt::FindOption(const QString& group, const QString& attrib
     return m_Lookups.value(key).option;
 }
 
-bool XmlOptionsQt::SetNodeAttribute(QDomNode node, const QString& name, const QString& value)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::SetNodeAttribute(node, name, value);
-}
-
-bool XmlOptionsQt::SetContent(const QString& text)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::SetContent(text);
-}
-
-bool XmlOptionsQt::CopyContent(const XmlDocumentQt* source)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::CopyContent(source);
-}
-
 bool XmlOptionsQt::GetOptionActive(const QString& group, const QString& name) const
 {
     const QDomElement option = FindOption(group, kName, name);

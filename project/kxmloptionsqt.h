@@ -55,9 +55,6 @@ public:
 
     // The base's content and attribute writers, with the lookup index kept
     // in step.
-    bool SetNodeAttribute(QDomNode node, const QString& name, const QString& value);
-    bool SetContent(const QString& text);
-    bool CopyContent(const XmlDocumentQt* source);
 
     // The option lookups answer from an index of the option elements (the
     // keyboard hook asks for "override" on every key-down). Every member
@@ -66,7 +63,7 @@ public:
     // appending an option to a group, and changing or removing an indexed
     // option are also noticed on their own.) An option's "active"
     // is always read from its element.
-    void InvalidateLookups() const;
+    void InvalidateLookups() const override;
 
 private:
     struct OptionKey {

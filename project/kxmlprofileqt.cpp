@@ -210,24 +210,6 @@ QString XmlProfileQt::GetProperty(const QString& name) const
     return m_PropertiesIndex.attribute(name, kEmptyText);
 }
 
-bool XmlProfileQt::SetNodeAttribute(QDomNode node, const QString& name, const QString& value)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::SetNodeAttribute(node, name, value);
-}
-
-bool XmlProfileQt::SetContent(const QString& text)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::SetContent(text);
-}
-
-bool XmlProfileQt::CopyContent(const XmlDocumentQt* source)
-{
-    InvalidateLookups();
-    return XmlDocumentQt::CopyContent(source);
-}
-
 bool XmlProfileQt::HasAssignment(int keyId) const
 {
     if (keyId < 0)

@@ -55,9 +55,6 @@ public:
 
     // The base's content and attribute writers, with the lookup index kept
     // in step.
-    bool SetNodeAttribute(QDomNode node, const QString& name, const QString& value);
-    bool SetContent(const QString& text);
-    bool CopyContent(const XmlDocumentQt* source);
 
     // The assignment and visual-assignment lookups and GetProperty answer
     // from an index of the document. Every member above keeps it in step;
@@ -65,7 +62,7 @@ public:
     // (Replacing the document or its root, adding or removing the root's
     // first or last child, and changing or removing an indexed element are
     // also noticed on their own.)
-    void InvalidateLookups() const;
+    void InvalidateLookups() const override;
 
     // The text a new profile starts from.
     static QString Template();

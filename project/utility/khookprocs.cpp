@@ -76,12 +76,23 @@ struct Store {
 
     Store()
     {
-        profile = Valdrune::GetSelectedProfile();
+        QString time;
+        profile = Valdrune::GetSelectedProfile(time);
         layout = Valdrune::GetCurrentLayout();
         if (profile && layout)
-            hostDefault = profile->GetProperty(QStringLiteral("time")) == HostDefaultProfileId;
+            hostDefault = time == HostDefaultProfileId;
     }
     bool Ready() const { return profile && layout; }
+    // The foreground gate, asked once per event: nothing the hook does while
+    // it decides moves the foreground or enables a window.
+    bool Foreground() const
+    {
+        if (!foregroundKnown) {
+            foreground = IsFgMAXHWndExist();
+            foregroundKnown = true;
+        }
+        return foreground;
+    }
     int KeyId(int vk) const
     {
         if (!layout)
@@ -116,11 +127,19 @@ struct Store {
             const QString functionId = profile->GetFunctionOfKey(id);
             function = functionId.isEmpty() ? nullptr : Valdrune::GetFunctionById(functionId);
             functionKnown = true;
+            if (!functionId.isEmpty()) {
+                // A function id is only read from an assignment of the key.
+                assignedKeyId = id;
+                assigned = true;
+                assignedKnown = true;
+            }
         }
         return function;
     }
 
 private:
+    mutable bool foregroundKnown = false;
+    mutable bool foreground = false;
     mutable bool keyIdKnown = false;
     mutable int keyIdVk = 0;
     mutable int keyId = -1;
@@ -227,7 +246,7 @@ Decision PopupAndAcceleratorTests(const KBDLLHOOKSTRUCT& event, bool up, const S
         }
     }
     // Accelerators off.
-    if (!HostAcceleratorsOn() && IsFgMAXHWndExist()) {
+    if (!HostAcceleratorsOn() && store.Foreground()) {
         if (IsModifierKey(raw))
             return ePass;
         const int mask = LiveMask();
@@ -267,7 +286,7 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
 
     if (!viFormDlg) {
         // Forced pop-up and the visual-assignment key.
-        if (HostAcceleratorsOn() && IsFgMAXHWndExist() && store.Ready()) {
+        if (HostAcceleratorsOn() && store.Foreground() && store.Ready()) {
             if (store.hostDefault)
                 return ePass;
             if (!up && !modifierKey) {
@@ -318,7 +337,7 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
     }
 
     // Main path.
-    if (!(HostAcceleratorsOn() && IsFgMAXHWndExist()))
+    if (!(HostAcceleratorsOn() && store.Foreground()))
         return PopupAndAcceleratorTests(event, up, store);
     const int vk = CountedKey(raw);
     modifiers = 3;
@@ -343,8 +362,11 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
         modifiers = mask;
         XmlOptionsQt* options = Valdrune::GetOptions();
         XmlMaxKbdx* hostKeys = Valdrune::GetMaxKbdx();
-        if (options && !options->GetOptionActive(QStringLiteral("general"), QStringLiteral("override")) && hostKeys &&
-            hostKeys->HasShortcut(vk, mask))
+        // The host's own binding is a set look-up; the option is read only
+        // for a key the host binds.
+        static const QString kGeneral = QStringLiteral("general");
+        static const QString kOverride = QStringLiteral("override");
+        if (options && hostKeys && hostKeys->HasShortcut(vk, mask) && !options->GetOptionActive(kGeneral, kOverride))
             return ePass;
         if (event.dwExtraInfo == MARKER_ORIGINAL_KEY) {
             // The key-down an "Original key behavior" variant re-sent.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "host_run.h"
 #include "hostscript.h"
 #include "hostwidgets.h"
 #include "hostwindow.h"
@@ -46,45 +47,30 @@ TEST(HostPackScreen, SamplePackMenusShowInTheMenuBar)
     const QString shots = qEnvironmentVariable("VALDRUNE_SCREENSHOT_DIR");
     if (host.isEmpty() || plugins.isEmpty() || shots.isEmpty())
         GTEST_SKIP() << "run through the hostapp_pack_screen test, which names the host program";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (./dev.sh deps installs it)";
-
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    const QString script = work.filePath(QStringLiteral("pack.txt"));
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        file.write("# the bar and the pack's menus as the window shows them\n"
-                   "menubar\n"
-                   "menubar Kestrabox Modeling\n"
-                   "menubar Kestrabox Selection\n"
-                   "# an enciphered macro runs from its menu\n"
-                   "menu Kestrabox Selection/Select Loop\n"
-                   "# the start-up script's menus out of the bar and in again\n"
-                   "valdruneUserSet.eraseMenu()\n"
-                   "menubar\n"
-                   "valdruneUserSet.rebuildDefaultMenu()\n"
-                   "menubar\n");
-    }
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString shot = QDir(shots).filePath(QStringLiteral("hostapp_pack_screen.png"));
     QFile::remove(shot);
-
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the X server's platform, not offscreen
-    process.setProcessEnvironment(environment);
     // No --settings: the program makes a fresh settings root from its sample.
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"), host,
-                            QStringLiteral("--plugins"), plugins, QStringLiteral("--script"), script,
-                            QStringLiteral("--screenshot"), shot});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(process.waitForFinished(90000)) << "the host program did not quit";
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << err.toStdString() << "\nstdout:\n" << out.toStdString();
+    const valdrune_test::HostRun run = valdrune_test::RunHostScript(
+        host, {QStringLiteral("--plugins"), plugins, QStringLiteral("--screenshot"), shot},
+        work.filePath(QStringLiteral("pack.txt")),
+        "# the bar and the pack's menus as the window shows them\n"
+        "menubar\n"
+        "menubar Kestrabox Modeling\n"
+        "menubar Kestrabox Selection\n"
+        "# an enciphered macro runs from its menu\n"
+        "menu Kestrabox Selection/Select Loop\n"
+        "# the start-up script's menus out of the bar and in again\n"
+        "valdruneUserSet.eraseMenu()\n"
+        "menubar\n"
+        "valdruneUserSet.rebuildDefaultMenu()\n"
+        "menubar\n");
+    ASSERT_TRUE(run.finished);
+    const QString& out = run.out;
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << "\nstdout:\n" << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Can't load file"))) << out.toStdString();
 
     // The pack's standard script ran at the start, before the host-side menus.
@@ -118,7 +104,7 @@ TEST(HostPackScreen, SamplePackMenusShowInTheMenuBar)
     EXPECT_EQ(rebuilt, bar);
 
     QImage image;
-    ASSERT_TRUE(image.load(shot)) << "no screenshot at " << shot.toStdString() << "\n" << err.toStdString();
+    ASSERT_TRUE(image.load(shot)) << "no screenshot at " << shot.toStdString() << "\n" << run.err.toStdString();
     EXPECT_EQ(image.width(), host::HostWindow::kWidth);
     EXPECT_EQ(image.height(), host::HostWindow::kHeight);
 }

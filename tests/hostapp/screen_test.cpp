@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "host_run.h"
 #include "hostwindow.h"
 
 namespace {
@@ -28,41 +29,27 @@ TEST(HostScreen, ScriptRunsAndTheScreenshotShowsTheWindow)
     const QString shots = Setting("VALDRUNE_SCREENSHOT_DIR");
     if (host.isEmpty() || plugins.isEmpty() || shots.isEmpty())
         GTEST_SKIP() << "run through the hostapp_screen test, which names the host program";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (./dev.sh deps installs it)";
-
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    const QString script = work.filePath(QStringLiteral("screen.txt"));
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        file.write("# listener lines, keys and the modify panel\n"
-                   "print \"screen test\"\n"
-                   "key F\n"
-                   "key shift+G\n"
-                   "context editable_poly edge 3\n"
-                   "menu Test Module/Say Hello\n"
-                   "wait 100\n");
-    }
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString shot = QDir(shots).filePath(QStringLiteral("hostapp_screen.png"));
     QFile::remove(shot);
-
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the X server's platform, not offscreen
-    process.setProcessEnvironment(environment);
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"), host,
-                            QStringLiteral("--settings"), work.filePath(QStringLiteral("settings")),
-                            QStringLiteral("--plugins"), plugins, QStringLiteral("--script"), script,
-                            QStringLiteral("--screenshot"), shot});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(process.waitForFinished(90000)) << "the host program did not quit";
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    const valdrune_test::HostRun run = valdrune_test::RunHostScript(
+        host,
+        {QStringLiteral("--settings"), work.filePath(QStringLiteral("settings")), QStringLiteral("--plugins"), plugins,
+         QStringLiteral("--screenshot"), shot},
+        work.filePath(QStringLiteral("screen.txt")),
+        "# listener lines, keys and the modify panel\n"
+        "print \"screen test\"\n"
+        "key F\n"
+        "key shift+G\n"
+        "context editable_poly edge 3\n"
+        "menu Test Module/Say Hello\n"
+        "wait 100\n");
+    ASSERT_TRUE(run.finished);
+    const QString& out = run.out;
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     // The listener, printed to standard output: the module's start, the
     // script line's result, the keys its hook saw (with the host window in
@@ -87,7 +74,7 @@ TEST(HostScreen, ScriptRunsAndTheScreenshotShowsTheWindow)
     }
 
     QImage image;
-    ASSERT_TRUE(image.load(shot)) << "no screenshot at " << shot.toStdString() << "\n" << err.toStdString();
+    ASSERT_TRUE(image.load(shot)) << "no screenshot at " << shot.toStdString() << "\n" << run.err.toStdString();
     EXPECT_EQ(image.width(), host::HostWindow::kWidth);
     EXPECT_EQ(image.height(), host::HostWindow::kHeight);
     // A real window: many colours (text, frames, the menu bar), not one.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "host_run.h"
+
 namespace {
 
 TEST(PluginEndToEnd, SampleKeysRunTheirVariantsForEachContext)
@@ -17,46 +19,33 @@ TEST(PluginEndToEnd, SampleKeysRunTheirVariantsForEachContext)
     const QString plugins = qEnvironmentVariable("VALDRUNE_PLUGINS");
     if (host.isEmpty() || plugins.isEmpty())
         GTEST_SKIP() << "run through the plugin_end_to_end test, which names the host program";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (./dev.sh deps installs it)";
-
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    const QString script = work.filePath(QStringLiteral("keys.txt"));
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        // Each gesture is followed by more than the tap window. The first
-        // key comes at once: a key pressed right after start must count.
-        file.write("key F\nwait 500\n"
-                   "tap F 2\nwait 500\n"
-                   "tap F 4\nwait 500\n"
-                   "key shift+G\nwait 500\n"
-                   "key ctrl+G\nwait 500\n"
-                   "key H\nwait 500\n"
-                   "context no_modifier\nkey H\nwait 500\n"
-                   "context editable_poly vertex 2\nkey H\nwait 500\n"
-                   "context editable_poly border 1\nkey H\nwait 500\n"
-                   "context editable_poly element 2\nkey H\nwait 500\n"
-                   "context edit_poly vertex 1\nkey H\nwait 500\n"
-                   "context edit_poly edge 2\nkey H\nwait 500\n"
-                   "context unwrap_uvw edge 2\nkey H\nwait 500\n"
-                   "context unwrap_uvw vertex 1\nkey H\nwait 500\n"
-                   "context editable_poly vertex 1\ntap F 3\nwait 500\n");
-    }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
+    // Each gesture is followed by more than the tap window. The first
+    // key comes at once: a key pressed right after start must count.
     // No --settings: the program starts from a fresh copy of its sample.
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"), host,
-                            QStringLiteral("--plugins"), plugins, QStringLiteral("--script"), script,
-                            QStringLiteral("--quit")});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(process.waitForFinished(90000)) << "the host program did not quit";
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << QString::fromUtf8(process.readAllStandardError()).toStdString();
+    const valdrune_test::HostRun run = valdrune_test::RunHostScript(
+        host, {QStringLiteral("--plugins"), plugins, QStringLiteral("--quit")},
+        work.filePath(QStringLiteral("keys.txt")),
+        "key F\nwait 500\n"
+        "tap F 2\nwait 500\n"
+        "tap F 4\nwait 500\n"
+        "key shift+G\nwait 500\n"
+        "key ctrl+G\nwait 500\n"
+        "key H\nwait 500\n"
+        "context no_modifier\nkey H\nwait 500\n"
+        "context editable_poly vertex 2\nkey H\nwait 500\n"
+        "context editable_poly border 1\nkey H\nwait 500\n"
+        "context editable_poly element 2\nkey H\nwait 500\n"
+        "context edit_poly vertex 1\nkey H\nwait 500\n"
+        "context edit_poly edge 2\nkey H\nwait 500\n"
+        "context unwrap_uvw edge 2\nkey H\nwait 500\n"
+        "context unwrap_uvw vertex 1\nkey H\nwait 500\n"
+        "context editable_poly vertex 1\ntap F 3\nwait 500\n");
+    ASSERT_TRUE(run.finished);
+    const QString& out = run.out;
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     const QStringList expected = {
         "\"F: one tap\"",
