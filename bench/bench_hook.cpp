@@ -3,7 +3,8 @@
 // also asks the hotkey file): for an assigned key, an unassigned key and a
 // key the host binds. Bar: under 2 microseconds, median per event. Then the
 // longest time the hook takes to return in a burst of interleaved keys 20 ms
-// apart, tap workers running. Bar: under 1 millisecond.
+// apart, tap workers running. Bar: under 1 millisecond. Last, reported: the
+// delay from the end of the tap window to the executed variant.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "kcatalogue.h"
 #include "kfunctions.h"
 #include "khookprocs.h"
 #include "kkeythread.h"
 #include "krecipienteventqt.h"
 #include "kresources.h"
 #include "kvaldrune.h"
+#include "kxmlcustomscripts.h"
 #include "kxmlfunctionqt.h"
 #include "kxmllayoutqt.h"
 #include "kxmloptionsqt.h"
@@ -62,6 +65,7 @@ double Median(std::vector<double> samples)
 struct Environment {
     QTemporaryDir root;
     HWND host = nullptr;
+    XmlFunctionQt* assigned = nullptr;
 
     Environment()
     {
@@ -101,7 +105,24 @@ struct Environment {
             Valdrune::AddFunction(function);
             const int virt = layout->GetVirtByKeyId(keyId);
             profile->SetAssignment(keyId, virt < 0 ? 0 : virt, id, 0);
+            if (virt == kAssignedKey)
+                assigned = function;
             ++made;
+        }
+        // One tap of the assigned key runs a script.
+        QString scriptId;
+        Valdrune::GetCustomScripts()->AddScript("Bench tap", "print 1", scriptId);
+        RebuildCustomScriptsMap();
+        if (assigned) {
+            const QString id = assigned->GetId();
+            assigned->SetContent(
+                QString("<PEXIL_XML_FUNCTION><properties name=\"Bench tap\" version=\"1003\" id=\"%1\" "
+                        "time=\"1700000000777\" dependent=\"1108\" forcevi=\"0\"/>"
+                        "<input type=\"No modifier\" global=\"1\"><modes><mode name=\"global\"><selection name=\"0\">"
+                        "<modifiers name=\"3\"><press name=\"1\"/></modifiers></selection></mode></modes>"
+                        "<action mode=\"global\" selection=\"0\" press=\"1\" modifiers=\"3\" group=\"Custom Code\" "
+                        "maxscript=\"%2\"/></input></PEXIL_XML_FUNCTION>")
+                    .arg(id, scriptId));
         }
         Valdrune::GetOptions()->SetOptionActiveByTitle(
             "general", "Override Existing Max Shortcut if a Shortcut is assigned to key", false);
@@ -249,10 +270,56 @@ void BM_Hook_Burst(benchmark::State& state)
                           (worst < kBurstBarUs ? "within the bar" : "OVER THE BAR"));
 }
 
+// One tap of the assigned key, then the clock moves in 10 ms steps: how far
+// past the end of the tap window the variant ran (the worker polls every
+// 50 ms), and the wall time from the step that ended the wait to the script
+// having run (worker wake-up, the tap message and the execute event).
+void BM_TapToExecution(benchmark::State& state)
+{
+    std::vector<double> pastWindowMs;
+    std::vector<double> wallUs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Drain();
+        pt::AdvanceClock(400);
+        Settle();
+        pt::ClearScriptRuns();
+        state.ResumeTiming();
+        const DWORD pressed = GetTickCount();
+        CallHook(kAssignedKey, false);
+        CallHook(kAssignedKey, true);
+        platform::PumpInput();
+        bool ran = false;
+        for (int step = 0; step < 100 && !ran; ++step) {
+            const auto start = Clock::now();
+            pt::AdvanceClock(10);
+            const auto deadline = Clock::now() + std::chrono::seconds(2);
+            while (mKeyThread && mKeyThread->RunningWorkers() > pt::ClockWaiters() && Clock::now() < deadline)
+                std::this_thread::yield();
+            QCoreApplication::sendPostedEvents(Recipient());
+            QCoreApplication::sendPostedEvents(Recipient());
+            if (!pt::ScriptTexts().empty()) {
+                ran = true;
+                wallUs.push_back(Micros(Clock::now() - start));
+                pastWindowMs.push_back(double(GetTickCount() - pressed) - tapWindowMs.load());
+            }
+        }
+        if (!ran)
+            state.SkipWithError("the tapped variant did not run");
+    }
+    const double median = Median(wallUs);
+    state.counters["past_window_ms"] = Median(pastWindowMs);
+    state.counters["wall_us"] = median;
+    reportLines.push_back("tap window end to executed variant: median " + std::to_string(Median(pastWindowMs)) +
+                          " ms of host time past the window (worker polls every 50 ms, clock in 10 ms steps), "
+                          "then " + std::to_string(median) + " us wall time to run it (reported, no bar)");
+}
+
 BENCHMARK(BM_Hook_AssignedKey)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hook_UnassignedKey)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hook_HostBoundKey)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Hook_Burst)->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TapToExecution)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
