@@ -262,6 +262,17 @@ int main(int argc, char** argv)
     window->activateWindow();
     window->Keys()->setFocus();
 
+    // The host reads the user's macro scripts before the plug-ins start.
+    {
+        const QString userMacros = QString::fromWCharArray(GetCOREInterface()->GetDir(27));
+        const QStringList files = QDir(userMacros).entryList({QStringLiteral("*.mcr")}, QDir::Files, QDir::Name);
+        for (const QString& name : files) {
+            const std::wstring path = QDir(userMacros).filePath(name).toStdWString();
+            if (GetMacroScriptDir().LoadMacroFile(path.c_str()) < 0)
+                PrintError(QStringLiteral("cannot read the macro file %1").arg(QString::fromStdWString(path)));
+        }
+    }
+
     host::PluginHost plugins;
     if (!QFileInfo(pluginFolder).isDir())
         PrintError(QStringLiteral("the plug-in folder %1 does not exist; no plug-ins loaded").arg(pluginFolder));

@@ -62,6 +62,8 @@ TEST(HostPackScreen, SamplePackMenusShowInTheMenuBar)
         "menubar Kestrabox Selection\n"
         "# an enciphered macro runs from its menu\n"
         "menu Kestrabox Selection/Select Loop\n"
+        "# a plain macro, which the host read from the user's macro folder\n"
+        "menu Kestrabox Modeling/Bevel\n"
         "# the start-up script's menus out of the bar and in again\n"
         "valdruneUserSet.eraseMenu()\n"
         "menubar\n"
@@ -86,13 +88,15 @@ TEST(HostPackScreen, SamplePackMenusShowInTheMenuBar)
     EXPECT_EQ(bar.mid(0, 3), (QStringList{"&File", "&Edit", "&Tools"})) << Show(bar);
     EXPECT_EQ(bar.count(QStringLiteral("Kestrabox Modeling")), 1) << Show(bar);
     EXPECT_EQ(bar.count(QStringLiteral("Kestrabox Selection")), 1) << Show(bar);
-    // Plain macros are titled with their names, enciphered ones with their
-    // button texts; items follow the macro names' order.
+    // Items are titled with the host macro's button text (the plain macros,
+    // which the host read at start) or the pack record's; they follow the
+    // macro names' order.
     EXPECT_EQ(PrintedMenu(out, QStringLiteral("Menu Kestrabox Modeling: "), &from),
-              (QStringList{"Kestrabox_Bevel", "Kestrabox_Inset"}));
+              (QStringList{"Bevel", "Inset"}));
     EXPECT_EQ(PrintedMenu(out, QStringLiteral("Menu Kestrabox Selection: "), &from),
               (QStringList{"Select Loop", "Select Ring"}));
     const int ran = out.indexOf(QStringLiteral("\"Kestrabox: select loop\"\n"), from);
+    EXPECT_GT(out.indexOf(QStringLiteral("\"Kestrabox: bevel\"\n"), ran), ran) << out.toStdString();
     EXPECT_GT(ran, 0) << out.toStdString();
     from = std::max(from, ran);
 
