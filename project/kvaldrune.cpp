@@ -119,17 +119,34 @@ QStringList ScanFolder(const QString& folder)
     return names;
 }
 
+// Opens a settings file for reading; one that cannot be opened is reported
+// and skipped.
+bool OpenDocumentFile(QFile& file)
+{
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true;
+    Debug(QStringLiteral("Valdrune: can't open settings file %1: %2, skipped\n").arg(file.fileName(), file.errorString()));
+    Report(QStringLiteral("Can't load file: %1\n").arg(file.fileName()));
+    return false;
+}
+
+void ReportMalformedFile(const QString& path, qint64 line, qint64 column, const QString& error)
+{
+    Debug(QStringLiteral("Valdrune: settings file %1 is not well-formed (line %2, column %3: %4), skipped\n")
+              .arg(path)
+              .arg(line)
+              .arg(column)
+              .arg(error));
+    Report(QStringLiteral("Can't load file: %1\n").arg(path));
+}
+
 // Reads a document file whole. A file that cannot be opened or is not
 // well-formed XML is reported and skipped; the scan goes on.
 bool ReadDocumentFile(const QString& folder, const QString& name, QByteArray& bytes)
 {
-    const QString path = folder + "/" + name;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Debug(QStringLiteral("Valdrune: can't open settings file %1: %2, skipped\n").arg(path, file.errorString()));
-        Report(QStringLiteral("Can't load file: %1\n").arg(path));
+    QFile file(folder + "/" + name);
+    if (!OpenDocumentFile(file))
         return false;
-    }
     bytes = file.readAll();
     file.close();
     // A well-formedness pass without building a tree.
@@ -137,12 +154,7 @@ bool ReadDocumentFile(const QString& folder, const QString& name, QByteArray& by
     while (!reader.atEnd())
         reader.readNext();
     if (reader.hasError()) {
-        Debug(QStringLiteral("Valdrune: settings file %1 is not well-formed (line %2, column %3: %4), skipped\n")
-                  .arg(path)
-                  .arg(reader.lineNumber())
-                  .arg(reader.columnNumber())
-                  .arg(reader.errorString()));
-        Report(QStringLiteral("Can't load file: %1\n").arg(path));
+        ReportMalformedFile(file.fileName(), reader.lineNumber(), reader.columnNumber(), reader.errorString());
         return false;
     }
     return true;
@@ -153,23 +165,14 @@ bool ReadDocumentFile(const QString& folder, const QString& name, QByteArray& by
 // not well-formed is reported and skipped.
 bool ParseDocumentFile(const QString& folder, const QString& name, QDomDocument& document)
 {
-    const QString path = folder + "/" + name;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Debug(QStringLiteral("Valdrune: can't open settings file %1: %2, skipped\n").arg(path, file.errorString()));
-        Report(QStringLiteral("Can't load file: %1\n").arg(path));
+    QFile file(folder + "/" + name);
+    if (!OpenDocumentFile(file))
         return false;
-    }
     QString error;
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, false, &error, &line, &column)) {
-        Debug(QStringLiteral("Valdrune: settings file %1 is not well-formed (line %2, column %3: %4), skipped\n")
-                  .arg(path)
-                  .arg(line)
-                  .arg(column)
-                  .arg(error));
-        Report(QStringLiteral("Can't load file: %1\n").arg(path));
+        ReportMalformedFile(file.fileName(), line, column, error);
         return false;
     }
     return true;

@@ -262,9 +262,6 @@ public:
     // empty afterwards.
     bool CollectScripts(QList<ScriptRecord>& scripts) const;
 
-    // The base's content and attribute writers, with the lookup index kept
-    // in step.
-
     // FindAction answers from an index of the action elements. Every member
     // above keeps it in step; code that edits this document's DOM directly
     // calls this afterwards. (Replacing an input or content and appending to

@@ -53,9 +53,6 @@ public:
 
     static QString Template();
 
-    // The base's content and attribute writers, with the lookup index kept
-    // in step.
-
     // The option lookups answer from an index of the option elements (the
     // keyboard hook asks for "override" on every key-down). Every member
     // keeps it in step; code that edits this document's DOM directly calls

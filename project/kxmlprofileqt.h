@@ -53,9 +53,6 @@ public:
     // every event).
     QString GetProperty(const QString& name) const;
 
-    // The base's content and attribute writers, with the lookup index kept
-    // in step.
-
     // The assignment and visual-assignment lookups and GetProperty answer
     // from an index of the document. Every member above keeps it in step;
     // code that edits this document's DOM directly calls this afterwards.
