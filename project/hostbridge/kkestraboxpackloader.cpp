@@ -195,22 +195,22 @@ void CollectPlainMacroFile(const QString& path)
     }
 }
 
-// The value between the first double quote at or after the key and the
-// next one; empty when the key or a quote is missing. found tells whether
-// the first quote was there.
-QString QuotedValue(const QString& header, const QString& lowerHeader, const QString& key, bool* found = nullptr)
+// The value between the first double quote at or after the key (found
+// without regard to case) and the next one; empty when the key or a quote is
+// missing. found tells whether the first quote was there.
+QString QuotedValue(const QString& header, const QString& key, bool* found = nullptr)
 {
     if (found)
         *found = false;
-    const int at = lowerHeader.indexOf(key);
+    const int at = header.indexOf(key, 0, Qt::CaseInsensitive);
     if (at < 0)
         return QString();
-    const int open = lowerHeader.indexOf(QLatin1Char('"'), at);
+    const int open = header.indexOf(QLatin1Char('"'), at);
     if (open < 0)
         return QString();
     if (found)
         *found = true;
-    const int close = lowerHeader.indexOf(QLatin1Char('"'), open + 1);
+    const int close = header.indexOf(QLatin1Char('"'), open + 1);
     if (close < 0)
         return QString();
     return header.mid(open + 1, close - open - 1);
@@ -311,25 +311,27 @@ void CollectKestraboxFiles(const QString& folder)
 
 void ScanMacroHeaders(QVector<KestraboxMacroRecord>& records, const QString& text, const QString& path)
 {
-    const QString lower = text.toLower();
+    // Positions are found in the text itself (case-insensitively): a
+    // lower-cased copy can differ in length (U+0130 lower-cases to two
+    // characters), and its positions would cut the text in the wrong place.
     QVector<int> bounds;
-    for (int at = lower.indexOf(kMacroKeyword); at >= 0; at = lower.indexOf(kMacroKeyword, at + 1))
+    for (int at = text.indexOf(kMacroKeyword, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(kMacroKeyword, at + 1, Qt::CaseInsensitive))
         bounds.append(at);
     if (bounds.isEmpty())
         return;
-    bounds.append(lower.size());
+    bounds.append(text.size());
 
     for (int b = 0; b + 1 < bounds.size(); ++b) {
-        const QString lowerSegment = lower.mid(bounds[b], bounds[b + 1] - bounds[b]);
         const QString segment = text.mid(bounds[b], bounds[b + 1] - bounds[b]);
-        const int close = lowerSegment.lastIndexOf(QLatin1Char(')'));
+        const int close = segment.lastIndexOf(QLatin1Char(')'));
         if (close < 0)
             continue;
         // Walk back to the matching "(": pos ends one character before it.
         int depth = 1;
         int pos = close - 1;
         while (pos >= 0) {
-            const QChar c = lowerSegment.at(pos);
+            const QChar c = segment.at(pos);
             if (c == QLatin1Char('('))
                 --depth;
             else if (c == QLatin1Char(')'))
@@ -345,7 +347,6 @@ void ScanMacroHeaders(QVector<KestraboxMacroRecord>& records, const QString& tex
         if (body.isEmpty())
             continue;
         const QString header = segment.left(pos);
-        const QString lowerHeader = lowerSegment.left(pos);
 
         KestraboxMacroRecord record;
         record.filePath = path;
@@ -354,13 +355,13 @@ void ScanMacroHeaders(QVector<KestraboxMacroRecord>& records, const QString& tex
         if (lineEnd >= 0)
             name.truncate(lineEnd);
         record.name = name;
-        record.buttonText = QuotedValue(header, lowerHeader, QStringLiteral("buttontext:"));
+        record.buttonText = QuotedValue(header, QStringLiteral("buttontext:"));
         bool categoryQuoted = false;
-        record.category = QuotedValue(header, lowerHeader, QStringLiteral("category:"), &categoryQuoted);
+        record.category = QuotedValue(header, QStringLiteral("category:"), &categoryQuoted);
         if (categoryQuoted && record.category.contains(kProductPrefix, Qt::CaseInsensitive))
             record.category.remove(0, kProductPrefix.size());
-        record.internalCategory = QuotedValue(header, lowerHeader, QStringLiteral("internalcategory:"));
-        record.toolTip = QuotedValue(header, lowerHeader, QStringLiteral("tooltip:"));
+        record.internalCategory = QuotedValue(header, QStringLiteral("internalcategory:"));
+        record.toolTip = QuotedValue(header, QStringLiteral("tooltip:"));
         record.body = body;
         records.append(record);
     }

@@ -231,6 +231,26 @@ TEST_F(PackLoaderTest, HeaderScanTakesInternalCategoryWhenItComesFirst)
     EXPECT_EQ(records[0].internalCategory, "Inner");
 }
 
+TEST_F(PackLoaderTest, HeaderScanCutsTheTextItSearched)
+{
+    // U+0130 lower-cases to two characters; cuts must still fall on the
+    // original text's own positions.
+    const QString text = QString::fromUtf8("-- \xC4\xB0zmir \xC4\xB0\xC4\xB0\n"
+                                           "macroScript First buttonText:\"\xC4\xB0ki\"\n( print \"\xC4\xB0\" )\n"
+                                           "macroScript Second tooltip:\"Tip\"\n(b)\n");
+    QVector<KestraboxMacroRecord> records;
+
+    ScanMacroHeaders(records, text, "p");
+
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].name, QString::fromUtf8("First buttonText:\"\xC4\xB0ki\""));
+    EXPECT_EQ(records[0].buttonText, QString::fromUtf8("\xC4\xB0ki"));
+    EXPECT_EQ(records[0].body, QString::fromUtf8("\n( print \"\xC4\xB0\" )"));
+    EXPECT_EQ(records[1].name, "Second tooltip:\"Tip\"");
+    EXPECT_EQ(records[1].toolTip, "Tip");
+    EXPECT_EQ(records[1].body, "\n(b)");
+}
+
 TEST_F(PackLoaderTest, HeaderScanOfTextWithoutMacrosAppendsNothing)
 {
     QVector<KestraboxMacroRecord> records;
