@@ -313,15 +313,21 @@ bool ApplyKeyRules(const KeyContext& context, int kind, const XmlFunctionQt* fun
     key.selection = 0;
     int contextNumber = context.contextNumber;
 
+    // A variant chosen from the pop-up with its override flag lives in the
+    // "Override Mode" input's global variants, whatever the panel shows.
+    if (override) {
+        key.input = INPUT_TYPE_OVERRIDE_MODE;
+        key.mode = MODE_NAME_GLOBAL;
+        return true;
+    }
+
     // Mode and selection.
-    if (override || !context.panelShowsObject) {
-        if (!context.panelShowsObject && context.selectedNodes == 0) {
+    if (!context.panelShowsObject) {
+        if (context.selectedNodes == 0) {
             key.mode = MODE_NAME_GLOBAL;
-        } else if (!context.panelShowsObject) {
-            key.mode = MODE_NAME_OBJECTS;
-            contextNumber = kContextNodesOnly;
         } else {
             key.mode = MODE_NAME_OBJECTS;
+            contextNumber = kContextNodesOnly;
         }
     } else if (kind == FUNCTION_KIND_LEGACY_GLOBAL || kind == FUNCTION_KIND_GLOBAL || IsOwnInputKind(kind)) {
         if ((kind == FUNCTION_KIND_LEGACY_GLOBAL || kind == FUNCTION_KIND_GLOBAL) && contextNumber == kContextNone)
@@ -335,10 +341,6 @@ bool ApplyKeyRules(const KeyContext& context, int kind, const XmlFunctionQt* fun
     }
 
     // Kind rules.
-    if (override) {
-        key.selection = 0;
-        return true;
-    }
     switch (kind) {
     case FUNCTION_KIND_LEGACY_GLOBAL:
     case FUNCTION_KIND_LEGACY_CONTEXT_GLOBAL:
@@ -727,7 +729,9 @@ bool PexilVoiceHandler(ValdruneAction* action, bool probe)
     } else {
         if (recordInput != current.input && recordInput != INPUT_TYPE_NO_MODIFIER)
             return false;
-        if (recordMode != MODE_NAME_DEFAULT && recordMode != current.mode)
+        // A "default" record, and the record of a global input (which
+        // ignores the sub-object level), fit any mode of the context.
+        if (recordMode != MODE_NAME_DEFAULT && recordMode != MODE_NAME_GLOBAL && recordMode != current.mode)
             return false;
         key.input = recordInput;
         key.mode = recordMode;

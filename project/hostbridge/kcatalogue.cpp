@@ -371,6 +371,17 @@ void FindCatalogueAction(CatalogueAction& result, const QString& group, const QS
     result = FirstWithText(records, actionText);
 }
 
+int GetActionTableItems(ActionTable* table, QVector<CatalogueAction>& actions)
+{
+    return GetActionTableActions(table, actions);
+}
+
+void FindActionRecord(CatalogueAction& result, const QString& group, const QString& category,
+                      const QString& actionText)
+{
+    FindCatalogueAction(result, group, category, actionText);
+}
+
 bool ResolveFunctionAction(const XmlFunctionQt* function, const QString& input, const QString& mode, int selection,
                            int modifiers, int press)
 {

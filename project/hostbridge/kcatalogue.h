@@ -58,6 +58,8 @@ int GetActionContexts(QVector<CatalogueContext>& contexts);
 int GetActionTableNames(int contextId, QVector<CatalogueGroup>& groups);
 int GetMacroCategories(QVector<CatalogueGroup>& groups);
 int GetActionTableActions(ActionTable* table, QVector<CatalogueAction>& actions);
+// The name the editor pages use for GetActionTableActions.
+int GetActionTableItems(ActionTable* table, QVector<CatalogueAction>& actions);
 int GetCategoryActions(const QVector<CatalogueGroup>& groups, QVector<CatalogueAction>& actions);
 int GetKestraboxCategoryActions(const QString& category, QVector<CatalogueAction>& actions);
 int GetMacroCategoryActions(const QVector<CatalogueGroup>& groups, QVector<CatalogueAction>& actions);
@@ -68,6 +70,9 @@ ActionContext* FindActionContext(const QString& name);
 ActionTable* FindContextTable(const QString& contextName, const QString& tableName);
 void FindCatalogueAction(CatalogueAction& result, const QString& group, const QString& category,
                          const QString& actionText);
+// The name the editor pages use for FindCatalogueAction.
+void FindActionRecord(CatalogueAction& result, const QString& group, const QString& category,
+                      const QString& actionText);
 // Whether the target of the variant still exists in the host.
 bool ResolveFunctionAction(const XmlFunctionQt* function, const QString& input, const QString& mode, int selection,
                            int modifiers, int press);

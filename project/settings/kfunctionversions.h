@@ -1,5 +1,7 @@
 // Older shortcut forms brought to the current one, and the exported shortcut
-// package (a shortcut together with the custom scripts it uses).
+// package (a shortcut together with the custom scripts it uses): the free
+// forms of the shortcut's own members, plus the upgrade sequence of a
+// shortcut taken in from outside and the export to a file.
 #pragma once
 
 #include <QString>

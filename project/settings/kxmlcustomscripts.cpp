@@ -238,4 +238,9 @@ bool XmlCustomScripts::MergeIntoGlobalScripts(XmlCustomScripts* global) const
     return CopyScriptsInto(m_Document.documentElement(), *global, m_FileName);
 }
 
+bool XmlCustomScripts::MergeIntoGlobalScripts() const
+{
+    return MergeIntoGlobalScripts(Valdrune::GetCustomScripts());
+}
+
 } // namespace ValdruneQt

@@ -54,6 +54,9 @@ public:
     // Copies this document's scripts into the global scripts document by the
     // rules of ImportScripts; false at once when global is null.
     bool MergeIntoGlobalScripts(XmlCustomScripts* global) const;
+    // The same into the store's custom scripts document; false when the
+    // store holds none.
+    bool MergeIntoGlobalScripts() const;
 
     static QString Template();
     static QString ExportBlockTemplate();

@@ -8,9 +8,13 @@
 #include <QDomText>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
+#include <memory>
 
+#include "kfunctions.h"
 #include "kvaldrune.h"
 #include "kvaldruneaction.h"
+#include "kxmlcustomscripts.h"
 
 namespace ValdruneQt {
 
@@ -1173,6 +1177,260 @@ bool XmlFunctionQt::CollectScripts(QList<ScriptRecord>& scripts) const
         scripts.append(record);
     }
     return !scripts.isEmpty();
+}
+
+// ---- Versions, conversion and export ---------------------------------------
+
+namespace {
+
+// String ids of the exported package: the element that holds a shortcut and
+// its scripts, and the leading text (the XML declaration).
+constexpr int kExportPackageTextId = 51;
+constexpr int kExportLeadTextId = 52;
+
+const QString kModifierInputTypes[] = {INPUT_TYPE_EDITABLE_POLY, INPUT_TYPE_EDIT_POLY, INPUT_TYPE_UNWRAP_UVW};
+
+// The action elements of the document whose parent is an input (of the type,
+// when one is given), in document order.
+QList<QDomElement> InputActions(const QDomDocument& document, const QString* type = nullptr)
+{
+    QList<QDomElement> actions;
+    const QDomNodeList all = document.elementsByTagName(FUNCTION_ELEMENT_ACTION);
+    for (int i = 0; i < all.size(); ++i) {
+        const QDomElement action = all.item(i).toElement();
+        const QDomElement parent = action.parentNode().toElement();
+        if (parent.isNull() || parent.tagName() != FUNCTION_ELEMENT_INPUT)
+            continue;
+        if (type && parent.attribute(FUNCTION_ATTR_TYPE) != *type)
+            continue;
+        actions.append(action);
+    }
+    return actions;
+}
+
+bool CreatePath(XmlFunctionQt& function, const QString& input, const QString& mode, int selection, int modifiers,
+                int press)
+{
+    QDomNode node;
+    return function.GetOrCreatePress(input, mode, selection, modifiers, press, node);
+}
+
+} // namespace
+
+bool XmlFunctionQt::HasNoModifierMode(const QString& mode) const
+{
+    const QDomNodeList all = m_Document.elementsByTagName(FUNCTION_ELEMENT_ACTION);
+    for (int i = 0; i < all.size(); ++i) {
+        const QDomElement action = all.item(i).toElement();
+        const QDomElement parent = action.parentNode().toElement();
+        if (parent.isNull() || parent.tagName() != FUNCTION_ELEMENT_INPUT)
+            continue;
+        if (!parent.hasAttribute(FUNCTION_ATTR_TYPE))
+            return false;
+        if (parent.attribute(FUNCTION_ATTR_TYPE) != INPUT_TYPE_NO_MODIFIER)
+            continue;
+        if (!action.hasAttribute(FUNCTION_ATTR_MODE))
+            return false;
+        if (action.attribute(FUNCTION_ATTR_MODE) == mode)
+            return true;
+    }
+    return false;
+}
+
+void XmlFunctionQt::UpgradeDependent()
+{
+    switch (GetDependent()) {
+    case FUNCTION_KIND_LEGACY_GLOBAL: {
+        QDomNode input;
+        if (!FindInput(INPUT_TYPE_NO_MODIFIER, input) || !HasNoModifierMode(MODE_NAME_OBJECTS))
+            return;
+        for (const QDomElement& action : InputActions(m_Document, &INPUT_TYPE_NO_MODIFIER)) {
+            if (action.attribute(FUNCTION_ATTR_MODE) == MODE_NAME_OBJECTS)
+                SetNodeAttribute(action, FUNCTION_ATTR_MODE, MODE_NAME_GLOBAL);
+        }
+        InvalidateLookups();
+        return;
+    }
+    case 0:
+        SetDependent(FUNCTION_KIND_LEGACY_CONTEXT);
+        return;
+    default:
+        // 1102 and the current kinds need no repair.
+        return;
+    }
+}
+
+bool XmlFunctionQt::RenameObjectsModeToGlobal()
+{
+    const QDomNodeList modes = m_Document.elementsByTagName(FUNCTION_ELEMENT_MODE);
+    for (int i = 0; i < modes.size(); ++i) {
+        const QDomElement mode = modes.item(i).toElement();
+        const QDomElement input = mode.parentNode().parentNode().toElement();
+        if (input.isNull() || input.attribute(FUNCTION_ATTR_TYPE) != INPUT_TYPE_NO_MODIFIER)
+            continue;
+        if (mode.attribute(FUNCTION_ATTR_NAME) != MODE_NAME_OBJECTS)
+            continue;
+        SetNodeAttribute(mode, FUNCTION_ATTR_NAME, MODE_NAME_GLOBAL);
+        break;
+    }
+
+    // Every variant in mode "objects" moves, not only the first: the current
+    // kinds ask for "global" only, and a variant left behind would never run
+    // again. A "global" variant of the same key that stood earlier would now
+    // shadow the moved one, so the moved one goes in front of it: the key
+    // keeps doing what it did.
+    for (QDomElement action : InputActions(m_Document, &INPUT_TYPE_NO_MODIFIER)) {
+        if (action.attribute(FUNCTION_ATTR_MODE) != MODE_NAME_OBJECTS)
+            continue;
+        SetNodeAttribute(action, FUNCTION_ATTR_MODE, MODE_NAME_GLOBAL);
+        InvalidateLookups();
+        const QDomNode first =
+            FindAction(INPUT_TYPE_NO_MODIFIER, MODE_NAME_GLOBAL, IntAttribute(action, FUNCTION_ATTR_SELECTION),
+                       IntAttribute(action, FUNCTION_ATTR_PRESS), IntAttribute(action, FUNCTION_ATTR_MODIFIERS));
+        if (!first.isNull() && first != action) {
+            first.parentNode().insertBefore(action, first);
+            InvalidateLookups();
+        }
+    }
+    return true;
+}
+
+bool XmlFunctionQt::ConvertToCurrentVersion()
+{
+    const int kind = GetDependent();
+
+    auto copy = std::make_unique<XmlFunctionQt>();
+    copy->SetFileName(GetFileName());
+    copy->CopyContent(this);
+
+    const QDomNodeList inputs = m_Document.elementsByTagName(FUNCTION_ELEMENT_INPUT);
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString type = inputs.item(i).toElement().attribute(FUNCTION_ATTR_TYPE);
+        if (kind == FUNCTION_KIND_LEGACY_GLOBAL || kind == FUNCTION_KIND_LEGACY_CONTEXT_GLOBAL)
+            copy->SetInputGlobal(type, true);
+        QDomNode modes;
+        if (!copy->FindModes(type, modes) && !copy->GetOrCreateModes(type, modes))
+            return false;
+        const QList<QDomElement> actions = InputActions(m_Document, &type);
+        for (const QDomElement& action : actions) {
+            if (!action.hasAttribute(FUNCTION_ATTR_MODE) || !action.hasAttribute(FUNCTION_ATTR_SELECTION) ||
+                !action.hasAttribute(FUNCTION_ATTR_PRESS) || !action.hasAttribute(FUNCTION_ATTR_MODIFIERS))
+                continue;
+            CreatePath(*copy, type, action.attribute(FUNCTION_ATTR_MODE), IntAttribute(action, FUNCTION_ATTR_SELECTION),
+                       IntAttribute(action, FUNCTION_ATTR_MODIFIERS), IntAttribute(action, FUNCTION_ATTR_PRESS));
+        }
+        if (actions.isEmpty()) {
+            CreatePath(*copy, type, MODE_NAME_GLOBAL, 0, 3, 1);
+            copy->SetInputGlobal(type, true);
+        }
+    }
+
+    copy->SetProperty(FUNCTION_PROP_VERSION, FUNCTION_VERSION_CURRENT);
+
+    switch (kind) {
+    case FUNCTION_KIND_CLASSIC:
+        copy->RenameInput(INPUT_TYPE_CLASSIC, INPUT_TYPE_NO_MODIFIER);
+        copy->SetInputGlobal(INPUT_TYPE_NO_MODIFIER, true);
+        copy->SetDependent(FUNCTION_KIND_GLOBAL);
+        break;
+    case FUNCTION_KIND_MULTI_PRESS:
+        if (!copy->RenameInput(INPUT_TYPE_MULTI_PRESS, INPUT_TYPE_NO_MODIFIER))
+            copy->RenameInput(INPUT_TYPE_MULTI_TAP, INPUT_TYPE_NO_MODIFIER);
+        copy->SetInputGlobal(INPUT_TYPE_NO_MODIFIER, true);
+        copy->SetDependent(FUNCTION_KIND_GLOBAL);
+        break;
+    case FUNCTION_KIND_MULTI_TAP:
+        copy->RenameInput(INPUT_TYPE_MULTI_TAP, INPUT_TYPE_NO_MODIFIER);
+        copy->SetInputGlobal(INPUT_TYPE_NO_MODIFIER, true);
+        copy->SetDependent(FUNCTION_KIND_GLOBAL);
+        break;
+    case FUNCTION_KIND_LEGACY_GLOBAL:
+        copy->SetDependent(FUNCTION_KIND_GLOBAL);
+        break;
+    case FUNCTION_KIND_LEGACY_CONTEXT_GLOBAL: {
+        for (const QString& type : kModifierInputTypes)
+            copy->SetInputGlobal(type, true);
+        QDomNode input;
+        if (copy->FindInput(INPUT_TYPE_NO_MODIFIER, input)) {
+            copy->SetInputGlobal(INPUT_TYPE_NO_MODIFIER, true);
+            copy->RenameObjectsModeToGlobal();
+        }
+        copy->SetDependent(FUNCTION_KIND_GLOBAL);
+        break;
+    }
+    case FUNCTION_KIND_LEGACY_CONTEXT:
+        copy->SetDependent(FUNCTION_KIND_CONTEXT);
+        break;
+    default:
+        break;
+    }
+
+    CopyContent(copy.get());
+    // The content now differs from the file: it must be saved, and a later
+    // save at shutdown must not skip it.
+    SetClean(false);
+    return true;
+}
+
+void XmlFunctionQt::EnsureOverrideMode()
+{
+    QDomNode input, modes;
+    if (FindInput(INPUT_TYPE_OVERRIDE_MODE, input) && FindModes(INPUT_TYPE_OVERRIDE_MODE, modes))
+        return;
+    GetOrCreateInput(INPUT_TYPE_OVERRIDE_MODE, input);
+    SetInputGlobal(INPUT_TYPE_OVERRIDE_MODE, true);
+    if (FindInput(INPUT_TYPE_OVERRIDE_MODE, input) && GetOrCreateModes(INPUT_TYPE_OVERRIDE_MODE, modes))
+        CreatePath(*this, INPUT_TYPE_OVERRIDE_MODE, MODE_NAME_GLOBAL, 0, 3, 1);
+}
+
+void XmlFunctionQt::EnsureDefaultModes()
+{
+    for (const QString& type : kModifierInputTypes) {
+        QDomNode input, modes;
+        if (FindInput(type, input) && !FindModes(type, modes))
+            CreatePath(*this, type, MODE_NAME_DEFAULT, 0, 3, 1);
+    }
+}
+
+QString XmlFunctionQt::GetExportText() const
+{
+    return GetExportText(Valdrune::GetCustomScripts());
+}
+
+QString XmlFunctionQt::GetExportText(const XmlCustomScripts* scripts) const
+{
+    QStringList ids;
+    if (!GetVersion().isEmpty()) {
+        // Versionless shortcuts keep script text here, not ids.
+        const QDomNodeList actions = m_Document.elementsByTagName(FUNCTION_ELEMENT_ACTION);
+        for (int i = 0; i < actions.size(); ++i) {
+            const QString id = actions.item(i).toElement().attribute(FUNCTION_ATTR_MAXSCRIPT);
+            if (!id.isEmpty())
+                ids.append(id);
+        }
+    }
+
+    QDomDocument exported;
+    exported.setContent(GetQString(kExportLeadTextId), false);
+    const QDomNode root = GetRootElement();
+    if (root.isNull())
+        return QString();
+
+    if (ids.isEmpty()) {
+        exported.appendChild(exported.importNode(root, true));
+        return exported.toString(1);
+    }
+
+    // Without the scripts the package would name scripts it does not carry.
+    const QString packageName = GetQString(kExportPackageTextId);
+    if (!scripts || packageName.isEmpty())
+        return QString();
+    QDomElement package = exported.createElement(packageName);
+    package.appendChild(exported.importNode(root, true));
+    const QDomDocument block = scripts->ExportScripts(ids);
+    package.appendChild(exported.importNode(block.documentElement(), true));
+    exported.appendChild(package);
+    return exported.toString(1);
 }
 
 } // namespace ValdruneQt

@@ -26,6 +26,7 @@ class QIODevice;
 namespace ValdruneQt {
 
 class ValdruneAction;
+class XmlCustomScripts;
 
 // Shortcut kinds, the "dependent" property.
 enum FunctionKind {
@@ -261,6 +262,34 @@ public:
     // Appends the inline scripts of the document; true when the list is not
     // empty afterwards.
     bool CollectScripts(QList<ScriptRecord>& scripts) const;
+
+    // ---- Versions, conversion and export ----------------------------------
+    // Kind repair before conversion: a kind-1100 shortcut's "No modifier"
+    // variants in mode "objects" move to mode "global"; a shortcut without
+    // kind becomes 1102.
+    void UpgradeDependent();
+    // Whether an action under the input "No modifier" has the mode.
+    bool HasNoModifierMode(const QString& mode) const;
+    // Rebuilds the shortcut in the current form (version "1003", kinds 1107
+    // or 1108, variant tree paths for every variant) and marks it unsaved.
+    // False, with the shortcut unchanged, when it has no shortcut root. The
+    // caller saves.
+    bool ConvertToCurrentVersion();
+    // Under "No modifier": the first mode "objects" of the tree and the
+    // variants in mode "objects" move to "global". Always true.
+    bool RenameObjectsModeToGlobal();
+    // The input "Override Mode" exists, marked global, with a variant tree.
+    void EnsureOverrideMode();
+    // Each of "Editable Poly", "Edit Poly", "Unwrap UVW" that exists has a
+    // variant tree.
+    void EnsureDefaultModes();
+    // The exported text: the plain shortcut when it names no custom script,
+    // else the package holding the shortcut and the scripts of the store's
+    // custom scripts document that it names. Empty when the package cannot be
+    // made (no scripts document for a shortcut that names scripts).
+    QString GetExportText() const;
+    // The same with the scripts taken from the given document.
+    QString GetExportText(const XmlCustomScripts* scripts) const;
 
     // FindAction answers from an index of the action elements. Every member
     // above keeps it in step; code that edits this document's DOM directly

@@ -336,6 +336,11 @@ void XmlProfileQt::SetFunctionOfKey(int keyId, const QString& functionId)
     }
 }
 
+void XmlProfileQt::SetAssignmentFunction(int keyId, const QString& functionId)
+{
+    SetFunctionOfKey(keyId, functionId);
+}
+
 bool XmlProfileQt::HasVisualAssignment(int keyId) const
 {
     return !FindVisualAssignment(keyId).isNull();

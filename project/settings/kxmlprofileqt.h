@@ -43,6 +43,12 @@ public:
     bool RemoveAssignment(int keyId);
     void SetOpen(int keyId, bool open);
     void SetFunctionOfKey(int keyId, const QString& functionId);
+    // The shortcut id of every assignment of the key becomes functionId
+    // (the attribute is added where missing); the profile becomes unsaved.
+    void SetAssignmentFunction(int keyId, const QString& functionId);
+    // The out-parameter forms the views use.
+    void GetName(QString& name) const { name = GetName(); }
+    void GetFunctionOfKey(QString& functionId, int keyId) const { functionId = GetFunctionOfKey(keyId); }
 
     bool HasVisualAssignment(int keyId) const;
     bool SetVisualAssignment(int keyId);

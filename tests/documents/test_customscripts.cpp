@@ -6,6 +6,7 @@
 
 #include "document_test_util.h"
 #include "kfunctions.h"
+#include "kvaldrune.h"
 #include "kxmlcustomscripts.h"
 #include "valdrune_test_env.h"
 
@@ -289,6 +290,27 @@ TEST_F(CustomScriptsTest, MergeCopiesIntoTheGlobalScripts)
     EXPECT_TRUE(global.GetScript("own", name, body));
     EXPECT_EQ(global.GetDocument().elementsByTagName("script").size(), 4);
     EXPECT_FALSE(archived.MergeIntoGlobalScripts(nullptr));
+}
+
+TEST_F(CustomScriptsTest, MergeWithoutTargetGoesIntoTheStoresScripts)
+{
+    XmlCustomScripts archived;
+    ASSERT_TRUE(archived.SetScript("arch", "Archived", "print 'archived'"));
+    Valdrune::ResetForTests();
+    EXPECT_FALSE(archived.MergeIntoGlobalScripts()); // no store document yet
+
+    Valdrune::Init();
+    XmlCustomScripts* global = Valdrune::GetCustomScripts();
+    ASSERT_NE(global, nullptr);
+    global->SetClean(true);
+    QString name, body;
+    EXPECT_FALSE(global->GetScript("arch", name, body));
+    EXPECT_TRUE(archived.MergeIntoGlobalScripts());
+    ASSERT_TRUE(global->GetScript("arch", name, body));
+    EXPECT_EQ(name, "Archived");
+    EXPECT_EQ(body, "print 'archived'");
+    EXPECT_FALSE(global->IsClean());
+    Valdrune::ResetForTests();
 }
 
 TEST_F(CustomScriptsTest, FailedSaveIsReported)

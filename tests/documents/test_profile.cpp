@@ -186,6 +186,22 @@ TEST_F(ProfileTest, EditsAndTheirCleanFlag)
              return true;
          },
          true, false, [](XmlProfileQt& p) { EXPECT_EQ(p.GetKeysOfFunction(kB), (QList<int>{31, 45, 31})); }},
+        {"point every duplicate at another shortcut",
+         [](XmlProfileQt& p) {
+             p.SetAssignmentFunction(31, kC);
+             return true;
+         },
+         true, false,
+         [](XmlProfileQt& p) {
+             EXPECT_EQ(p.GetKeysOfFunction(kC), (QList<int>{31, 31}));
+             EXPECT_EQ(p.GetKeysOfFunction(kA), (QList<int>{46}));
+             EXPECT_EQ(p.GetFunctionOfKey(31), kC);
+         }},
+        {"point a key without assignment", [](XmlProfileQt& p) {
+             p.SetAssignmentFunction(99, kC);
+             return true;
+         },
+         true, true, [](XmlProfileQt& p) { EXPECT_FALSE(p.HasAssignment(99)); }},
         {"move the visual key", [](XmlProfileQt& p) { return p.SetVisualAssignment(12); }, true, false,
          [](XmlProfileQt& p) {
              EXPECT_TRUE(p.HasVisualAssignment(12));
@@ -266,6 +282,19 @@ TEST_F(ProfileTest, FailedSaveIsReportedAndKeepsTheEdits)
     EXPECT_FALSE(edited.Save());
     EXPECT_FALSE(edited.IsClean());
     EXPECT_EQ(edited.GetName(), "Edited");
+}
+
+TEST_F(ProfileTest, AssignmentFunctionIsAddedWhereMissing)
+{
+    auto profile = FromBytes("<PEXIL_XML_PROFILE><properties name=\"p\" time=\"1\"/>"
+                             "<assignment key_id=\"8\" virt=\"70\" open=\"0\"/></PEXIL_XML_PROFILE>");
+    EXPECT_TRUE(profile->GetFunctionOfKey(8).isEmpty());
+    profile->SetAssignmentFunction(8, kB);
+    EXPECT_EQ(profile->GetFunctionOfKey(8), kB);
+    QString out;
+    profile->GetFunctionOfKey(out, 8);
+    EXPECT_EQ(out, kB);
+    EXPECT_FALSE(profile->IsClean());
 }
 
 } // namespace

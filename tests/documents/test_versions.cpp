@@ -9,6 +9,7 @@
 #include "document_test_util.h"
 #include "kfunctions.h"
 #include "kfunctionversions.h"
+#include "kvaldrune.h"
 #include "kxmlcustomscripts.h"
 #include "kxmlfunctionqt.h"
 #include "valdrune_test_env.h"
@@ -260,6 +261,61 @@ TEST_F(VersionsTest, FailedSaveOfAnImportIsReported)
     EXPECT_EQ(legacy->GetDependent(), 1107);
 }
 
+TEST_F(VersionsTest, TheShortcutRunsTheUpgradeSequenceItself)
+{
+    // No kind, no version: the oldest context form, with one mode-less input.
+    XmlFunctionQt f("old.xml");
+    f.SetContent("<PEXIL_XML_FUNCTION><properties name=\"o\" id=\"i\"/>"
+                 "<input type=\"Editable Poly\">"
+                 "<action mode=\"vertex\" selection=\"1\" press=\"1\" modifiers=\"3\" group=\"G\" action=\"V\"/>"
+                 "<action mode=\"edge\" selection=\"2\" press=\"1\" modifiers=\"7\" group=\"G\" action=\"E\"/>"
+                 "</input><input type=\"No modifier\"/></PEXIL_XML_FUNCTION>");
+    f.SetClean(true);
+    EXPECT_FALSE(f.HasNoModifierMode("objects"));
+
+    f.UpgradeDependent();
+    EXPECT_EQ(f.GetDependent(), FUNCTION_KIND_LEGACY_CONTEXT);
+    EXPECT_FALSE(f.IsClean());
+
+    ASSERT_TRUE(f.ConvertToCurrentVersion());
+    EXPECT_EQ(f.GetVersion(), "1003");
+    EXPECT_EQ(f.GetDependent(), FUNCTION_KIND_CONTEXT);
+    EXPECT_TRUE(HasPath(f, "Editable Poly", "vertex", 1, 3, 1));
+    EXPECT_TRUE(HasPath(f, "Editable Poly", "edge", 2, 7, 1));
+    bool present = false;
+    EXPECT_FALSE(f.GetInputGlobal("Editable Poly", present));
+    EXPECT_FALSE(present);
+    EXPECT_TRUE(f.GetInputGlobal("No modifier", present));
+    EXPECT_TRUE(HasPath(f, "No modifier", "global", 0, 3, 1));
+    EXPECT_EQ(Label(f.FindAction("Editable Poly", "edge", 2, 1, 7)), "E");
+
+    f.EnsureOverrideMode();
+    EXPECT_TRUE(f.GetInputGlobal("Override Mode", present));
+    EXPECT_TRUE(HasPath(f, "Override Mode", "global", 0, 3, 1));
+    QDomNode input;
+    f.EnsureDefaultModes();
+    EXPECT_FALSE(HasPath(f, "Editable Poly", "default", 0, 3, 1)); // it has modes already
+    EXPECT_FALSE(f.FindInput("Edit Poly", input));                // missing inputs stay missing
+
+    // A kind-1100 shortcut's object variants of "No modifier" move to global,
+    // the tree keeps its mode; the first tree mode moves with the rename.
+    XmlFunctionQt g("g.xml");
+    g.SetContent("<PEXIL_XML_FUNCTION><properties name=\"g\" dependent=\"1100\"/><input type=\"No modifier\">"
+                 "<modes><mode name=\"objects\"/></modes>"
+                 "<action mode=\"objects\" selection=\"0\" press=\"1\" modifiers=\"3\" group=\"G\" action=\"A\"/>"
+                 "<action mode=\"objects\" selection=\"0\" press=\"2\" modifiers=\"3\" group=\"G\" action=\"B\"/>"
+                 "</input></PEXIL_XML_FUNCTION>");
+    ASSERT_TRUE(g.HasNoModifierMode("objects"));
+    g.UpgradeDependent();
+    EXPECT_FALSE(g.HasNoModifierMode("objects"));
+    EXPECT_EQ(Label(g.FindAction("No modifier", "global", 0, 2, 3)), "B");
+    QDomNode node;
+    EXPECT_TRUE(g.FindMode("No modifier", "objects", node));
+    EXPECT_TRUE(g.RenameObjectsModeToGlobal());
+    EXPECT_TRUE(g.FindMode("No modifier", "global", node));
+    EXPECT_FALSE(g.FindMode("No modifier", "objects", node));
+}
+
 class ExportTest : public valdrune_test::PluginTest {
 protected:
     void SetUp() override
@@ -328,6 +384,27 @@ TEST_F(ExportTest, PackageCarriesEachNamedScriptOnce)
     ASSERT_TRUE(elsewhere.GetScript("s1", name, body));
     EXPECT_EQ(name, "First");
     EXPECT_EQ(body, "print \"1\"\n");
+}
+
+TEST_F(ExportTest, TheShortcutExportsWithTheStoresScripts)
+{
+    auto f = WithScripts({"s1"});
+    Valdrune::ResetForTests();
+    EXPECT_TRUE(f->GetExportText().isEmpty()); // no scripts document to carry them
+
+    Valdrune::Init();
+    ASSERT_NE(Valdrune::GetCustomScripts(), nullptr);
+    ASSERT_TRUE(Valdrune::GetCustomScripts()->SetScript("s1", "Stored", "print 'stored'"));
+    XmlDocumentQt exported;
+    ASSERT_TRUE(exported.SetContent(f->GetExportText()));
+    EXPECT_EQ(exported.GetDocType(), DOC_TYPE_FUNCTION_EXPORT);
+    const QDomElement script = exported.GetDocument().elementsByTagName("script").item(0).toElement();
+    EXPECT_EQ(script.attribute("name"), "Stored");
+    EXPECT_EQ(exported.GetDocument().elementsByTagName("script").size(), 1);
+    // Another document's scripts when asked for.
+    ASSERT_TRUE(exported.SetContent(f->GetExportText(&m_Scripts)));
+    EXPECT_EQ(exported.GetDocument().elementsByTagName("script").item(0).toElement().attribute("name"), "First");
+    Valdrune::ResetForTests();
 }
 
 TEST_F(ExportTest, PackageWithoutScriptsDocumentIsRefused)

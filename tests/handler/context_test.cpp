@@ -126,9 +126,55 @@ INSTANTIATE_TEST_SUITE_P(
         ContextCase{"PlainObjectWithGlobalMark", Scene::PlainInPanel, 1108, false, "No modifier", "global", 0,
                     {"No modifier"}},
         ContextCase{"EmptySceneIsGlobal", Scene::Empty, 1108, false, "No modifier", "global", 0, {}},
-        ContextCase{"OverrideWithAnObject", Scene::PolyFaces7, 1108, true, "Override Mode", "objects", 0, {}},
+        ContextCase{"OverrideWithAnObject", Scene::PolyFaces7, 1108, true, "Override Mode", "global", 0, {}},
+        ContextCase{"OverrideWithNodesOnly", Scene::TwoPlainNodes, 1108, true, "Override Mode", "global", 0, {}},
+        ContextCase{"OverrideOfAnOwnInputKind", Scene::PolyVertices2, 1103, true, "Override Mode", "global", 0,
+                    {}},
         ContextCase{"OverrideOnAnEmptyScene", Scene::Empty, 1102, true, "Override Mode", "global", 0, {}}),
     [](const ::testing::TestParamInfo<ContextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HandlerTest, ThePopUpsOverrideChoiceRunsTheOverrideVariant)
+{
+    // Whatever the panel shows, the override flag asks for the "Override
+    // Mode" variant, never the context's or "No modifier"'s.
+    for (Scene scene : {Scene::PolyFaces7, Scene::PolyObjectLevel, Scene::PlainInPanel, Scene::TwoPlainNodes}) {
+        Build(scene);
+        Assign(kF, 1108,
+               {{"Editable Poly", "polygon", 3, 1, 3, Script(AddScript("context"))},
+                {"Editable Poly", "objects", 0, 1, 3, Script(AddScript("poly objects"))},
+                {"No modifier", "objects", 0, 1, 3, Script(AddScript("no modifier"))},
+                {"No modifier", "objects", 1, 1, 3, Script(AddScript("no modifier 1"))},
+                {"No modifier", "objects", 2, 1, 3, Script(AddScript("no modifier 2"))},
+                {"Override Mode", "global", 0, 1, 3, Script(AddScript("override"))}});
+        EXPECT_EQ(Press(kF, 1, 3, true), QStringList{Printed("override")}) << int(scene);
+        // Without the flag the context's own variant runs.
+        EXPECT_NE(Press(kF), QStringList{Printed("override")}) << int(scene);
+    }
+}
+
+TEST_F(HandlerTest, ANewContextShortcutRunsItsGlobalInputsAtEverySubObjectLevel)
+{
+    // A context shortcut made by the store marks the three modifier inputs
+    // global; a variant set in their "global" mode runs at sub-object levels.
+    struct Case {
+        Scene scene;
+        QString input;
+    };
+    for (const Case& c : {Case{Scene::PolyFaces7, "Editable Poly"}, Case{Scene::PolyVertices2, "Editable Poly"},
+                          Case{Scene::EditPolyTwoNodesEdge, "Edit Poly"}, Case{Scene::UnwrapEdges2, "Unwrap UVW"}}) {
+        Build(c.scene);
+        XmlFunctionQt* function = Valdrune::AddNewFunction(FUNCTION_KIND_CONTEXT);
+        ASSERT_NE(function, nullptr);
+        bool present = false;
+        ASSERT_TRUE(function->GetInputGlobal(c.input, present));
+        const QString tag = c.input + QStringLiteral(" global");
+        ASSERT_TRUE(function->NewAction(c.input, "global", 0, 1, 3, ACTION_GROUP_CUSTOM_CODE));
+        ASSERT_TRUE(function->SetActionMaxScript(c.input, "global", 0, 1, 3, AddScript(tag)));
+        const int keyId = Valdrune::GetCurrentLayout()->GetKeyIdByVirt(kF);
+        m_Profile->SetAssignment(keyId, kF, function->GetId(), 0);
+        EXPECT_EQ(Press(kF), QStringList{Printed(tag)}) << c.input.toStdString();
+    }
+}
 
 TEST_F(HandlerTest, ALevelWithoutVariantEndsTheGesture)
 {

@@ -94,9 +94,9 @@ TEST_F(HandlerTest, NoModifierWithItsGlobalMarkAsksForGlobal)
            {{"No modifier", "objects", 0, 1, 3, Script(AddScript("objects"))},
             {"No modifier", "global", 0, 1, 3, Script(AddScript("global"))}},
            {"No modifier"});
-    // The record's mode must fit the context's ("objects"): the global
-    // record does not, and nothing is left.
-    EXPECT_TRUE(Press(kF).isEmpty());
+    // The global input ignores the level: its global record fits the
+    // context's "objects" and runs.
+    EXPECT_EQ(Press(kF), QStringList{Printed("global")});
 }
 
 TEST_F(HandlerTest, OverrideModeIsTheLastFallbackAtASubObjectLevel)

@@ -154,8 +154,10 @@ TEST_F(ClockAndThreadTest, SuspendedThreadRunsOnResumeAndReportsItsExitCode)
 
 TEST_F(ClockAndThreadTest, RunningThreadCannotBeSuspendedOrTerminated)
 {
-    // Left allocated: the thread outlives its handle, which is closed below.
-    auto& data = *new RoutineData;
+    // Kept for the life of the process: the thread outlives its handle,
+    // which is closed below, and may still read it after the test.
+    static RoutineData* const kept = new RoutineData;
+    auto& data = *kept;
     HANDLE thread = CreateThread(nullptr, 0, GatedRoutine, &data, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     while (!data.ran.load())

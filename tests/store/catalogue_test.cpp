@@ -257,6 +257,30 @@ TEST_F(CatalogueTest, FindCatalogueActionResolvesEditorRows)
     EXPECT_EQ(found.tableId, -1);
 }
 
+TEST_F(CatalogueTest, TheEditorPagesNamesAnswerLikeTheCatalogue)
+{
+    // The items of a table are appended to what the list holds.
+    IActionManager* manager = GetCOREInterface()->GetActionManager();
+    QVector<CatalogueAction> items(1);
+    EXPECT_EQ(GetActionTableItems(manager->FindTable(platform::test::StandInMacroScriptsTable), items), 1);
+    const int count = GetActionTableItems(manager->FindTable(0x3E5B), items);
+    ASSERT_GT(count, 1);
+    EXPECT_EQ(items.size(), count);
+    EXPECT_TRUE(std::any_of(items.begin() + 1, items.end(), [](const CatalogueAction& a) {
+        return a.text == "Extrude" && a.tableId == 0x3E5B && a.actionId == 44007 && a.item;
+    }));
+
+    // A record found before is emptied when the next row names nothing.
+    CatalogueAction record;
+    FindActionRecord(record, "Edit Poly", "Edit Poly", "Extrude");
+    EXPECT_EQ(record.actionId, 44007);
+    EXPECT_NE(record.item, nullptr);
+    FindActionRecord(record, "Edit Poly", "Edit Poly", "No Such Action");
+    EXPECT_EQ(record.item, nullptr);
+    EXPECT_EQ(record.actionId, -1);
+    EXPECT_EQ(record.text, "");
+}
+
 TEST_F(CatalogueTest, ResolveFunctionActionChecksTheTargetStillExists)
 {
     const int mirror = IdOf(L"Tools", L"Mirror");
