@@ -1,10 +1,14 @@
 // The keyboard hook's cost per event, with a profile of 105 assignments and
 // a host hotkey file of 1,000 bindings ("override" off, so every key-down
 // also asks the hotkey file): for an assigned key, an unassigned key and a
-// key the host binds. Bar: under 2 microseconds, median per event. Then the
-// longest time the hook takes to return in a burst of interleaved keys 20 ms
-// apart, tap workers running. Bar: under 1 millisecond. Last, reported: the
-// delay from the end of the tap window to the executed variant.
+// key the host binds, key-downs and key-ups apart, and for the assigned key
+// the first key-down of a gesture apart from the further taps. Each figure
+// is a median, 99th percentile and maximum over at least 10,000 events.
+// Bars: median key-down under 2 microseconds, no return over 1 millisecond.
+// Then the longest return in a burst of interleaved keys 20 ms apart, the
+// worker running (bar 1 millisecond). Last, reported: the delay from the end
+// of the tap window to the executed variant. The program exits non-zero when
+// a figure misses its bar.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -39,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kEventBarUs = 2.0;
 constexpr double kBurstBarUs = 1000.0;
+constexpr int kEventsPerFigure = 10000;
 constexpr int kAssignments = 105;
 constexpr int kHostBindings = 1000;
 constexpr int kAssignedKey = 'A';
@@ -173,13 +178,40 @@ struct Environment {
 
 Environment* env = nullptr;
 
-// Lets every worker finish or sleep again, and drops what was posted.
+// Counts the tap messages the worker and the hook post (each a check that
+// the gestures really happened), and drops every message.
+class TapCounter : public QObject {
+public:
+    int taps = 0;     // WM_KEY_TAP messages
+    int tapCount = 0; // the sum of their tap counts
+    bool consume = true;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == EventWMWithParameters::EventType) {
+            auto* message = static_cast<EventWMWithParameters*>(event);
+            if (message->code == WM_KEY_TAP) {
+                ++taps;
+                tapCount += message->value1.toInt();
+            }
+            return consume;
+        }
+        return false;
+    }
+};
+
+TapCounter* counter = nullptr;
+bool missedABar = false;
+
+// Lets the worker finish its look and sleep again, and delivers what was
+// posted to the counter.
 void Settle()
 {
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (mKeyThread && mKeyThread->RunningWorkers() > pt::ClockWaiters() && Clock::now() < deadline)
         std::this_thread::yield();
-    QCoreApplication::removePostedEvents(Recipient());
+    QCoreApplication::sendPostedEvents(Recipient(), EventWMWithParameters::EventType);
 }
 
 // Drains the re-sent copies the hook queued (they run the hook again,
@@ -196,49 +228,126 @@ LRESULT CallHook(int vk, bool up)
     return WinEventHandler(HC_ACTION, up ? WM_KEYUP : WM_KEYDOWN, reinterpret_cast<LPARAM>(&data));
 }
 
-void PerEvent(benchmark::State& state, int vk, const char* name)
+LRESULT TimedCall(int vk, bool up, std::vector<double>& samples)
 {
-    std::vector<double> samples;
-    samples.reserve(100000);
-    int events = 0;
+    const auto start = Clock::now();
+    const LRESULT result = CallHook(vk, up);
+    samples.push_back(Micros(Clock::now() - start));
+    return result;
+}
+
+const char* Verdict(bool within)
+{
+    if (!within)
+        missedABar = true;
+    return within ? "within" : "OVER THE BAR";
+}
+
+// Median (bar 2 us for key-downs), 99th percentile and maximum (bar 1 ms) of
+// one kind of call.
+void Report(const std::string& name, std::vector<double> samples, bool keyDown)
+{
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    const double median = n ? samples[n / 2] : 0;
+    const double p99 = n ? samples[std::min(n - 1, (n * 99 + 99) / 100 - 1)] : 0;
+    const double worst = n ? samples.back() : 0;
+    char line[512];
+    if (keyDown)
+        std::snprintf(line, sizeof line,
+                      "%s: median %.3f us (bar %.0f us: %s), p99 %.3f us, max %.1f us (bar %.0f us: %s), %zu events",
+                      name.c_str(), median, kEventBarUs, Verdict(median < kEventBarUs), p99, worst, kBurstBarUs,
+                      Verdict(worst < kBurstBarUs), n);
+    else
+        std::snprintf(line, sizeof line,
+                      "%s: median %.3f us (reported), p99 %.3f us, max %.1f us (bar %.0f us: %s), %zu events",
+                      name.c_str(), median, p99, worst, kBurstBarUs, Verdict(worst < kBurstBarUs), n);
+    reportLines.push_back(line);
+    if (n < std::size_t(kEventsPerFigure)) {
+        missedABar = true;
+        reportLines.push_back("  fewer events than " + std::to_string(kEventsPerFigure) + ": OVER THE BAR");
+    }
+}
+
+// The assigned key in gestures of two taps: the first key-down begins a
+// sequence, the second adds a tap; the worker posts the gesture once the
+// tap window has passed (the clock moves on between gestures, untimed).
+void BM_Hook_AssignedKey(benchmark::State& state)
+{
+    std::vector<double> first, further, ups;
+    first.reserve(kEventsPerFigure);
+    further.reserve(kEventsPerFigure);
+    ups.reserve(2 * kEventsPerFigure);
+    int gestures = 0;
+    bool allSwallowed = true;
+    counter->taps = counter->tapCount = 0;
     for (auto _ : state) {
-        const bool up = events % 2;
-        const auto start = Clock::now();
-        benchmark::DoNotOptimize(CallHook(vk, up));
-        samples.push_back(Micros(Clock::now() - start));
-        ++events;
-        if (events % 8 == 0) {
-            // Four taps make a gesture; the next sequence starts afresh.
+        allSwallowed &= TimedCall(kAssignedKey, false, first) == -1;
+        allSwallowed &= TimedCall(kAssignedKey, true, ups) == -1;
+        allSwallowed &= TimedCall(kAssignedKey, false, further) == -1;
+        allSwallowed &= TimedCall(kAssignedKey, true, ups) == -1;
+        ++gestures;
+        state.PauseTiming();
+        Drain();
+        pt::AdvanceClock(400);
+        Settle();
+        state.ResumeTiming();
+    }
+    std::vector<double> downs = first;
+    downs.insert(downs.end(), further.begin(), further.end());
+    Report("hook, assigned key, key-down", downs, true);
+    Report("hook, assigned key, key-down, first of a gesture", first, true);
+    Report("hook, assigned key, key-down, further tap", further, true);
+    Report("hook, assigned key, key-up", ups, false);
+    const bool posted = counter->taps == gestures && counter->tapCount == 2 * gestures;
+    reportLines.push_back("  check: " + std::to_string(counter->taps) + " tap messages for " +
+                          std::to_string(gestures) + " gestures of 2 taps, every event swallowed: " +
+                          (posted && allSwallowed ? "yes" : "NO"));
+    if (!posted || !allSwallowed) {
+        missedABar = true;
+        state.SkipWithError("the gestures were not all posted");
+    }
+}
+
+// A key that passes to the host (unassigned, or bound by the host).
+void PassingKey(benchmark::State& state, int vk, const std::string& name)
+{
+    std::vector<double> downs, ups;
+    downs.reserve(kEventsPerFigure);
+    ups.reserve(kEventsPerFigure);
+    bool allPassed = true;
+    int calls = 0;
+    for (auto _ : state) {
+        allPassed &= TimedCall(vk, false, downs) != -1;
+        allPassed &= TimedCall(vk, true, ups) != -1;
+        if (++calls % 64 == 0) {
             state.PauseTiming();
             Drain();
-            pt::AdvanceClock(400);
-            Settle();
             state.ResumeTiming();
         }
     }
     Drain();
+    Report("hook, " + name + ", key-down", downs, true);
+    Report("hook, " + name + ", key-up", ups, false);
+    counter->taps = 0;
     pt::AdvanceClock(400);
     Settle();
-    const double median = Median(samples);
-    const double worst = samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
-    state.counters["median_us"] = median;
-    state.counters["max_us"] = worst;
-    reportLines.push_back(std::string("hook, ") + name + ": median " + std::to_string(median) + " us per event (max " +
-                          std::to_string(worst) + " us), bar " + std::to_string(kEventBarUs) + " us -> " +
-                          (median < kEventBarUs ? "within the bar" : "OVER THE BAR"));
+    const bool ok = allPassed && counter->taps == 0;
+    reportLines.push_back(std::string("  check: every event passed to the host, nothing counted: ") +
+                          (ok ? "yes" : "NO"));
+    if (!ok) {
+        missedABar = true;
+        state.SkipWithError("the key did not pass");
+    }
 }
 
-void BM_Hook_AssignedKey(benchmark::State& state)
-{
-    PerEvent(state, kAssignedKey, "assigned key");
-}
 void BM_Hook_UnassignedKey(benchmark::State& state)
 {
-    PerEvent(state, kUnassignedKey, "unassigned key");
+    PassingKey(state, kUnassignedKey, "unassigned key");
 }
 void BM_Hook_HostBoundKey(benchmark::State& state)
 {
-    PerEvent(state, kHostBoundKey, "host-bound key");
+    PassingKey(state, kHostBoundKey, "host-bound key");
 }
 
 // Interleaved keys 20 ms apart: taps and holds of assigned keys with and
@@ -265,9 +374,10 @@ void BM_Hook_Burst(benchmark::State& state)
     pt::AdvanceClock(2000);
     Settle();
     state.counters["max_us"] = worst;
-    reportLines.push_back("hook, burst of interleaved keys 20 ms apart: longest return " + std::to_string(worst) +
-                          " us, bar " + std::to_string(kBurstBarUs) + " us -> " +
-                          (worst < kBurstBarUs ? "within the bar" : "OVER THE BAR"));
+    char line[256];
+    std::snprintf(line, sizeof line, "hook, burst of interleaved keys 20 ms apart: longest return %.1f us (bar %.0f us: %s)",
+                  worst, kBurstBarUs, Verdict(worst < kBurstBarUs));
+    reportLines.push_back(line);
 }
 
 // One tap of the assigned key, then the clock moves in 10 ms steps: how far
@@ -278,6 +388,7 @@ void BM_TapToExecution(benchmark::State& state)
 {
     std::vector<double> pastWindowMs;
     std::vector<double> wallUs;
+    counter->consume = false; // the tap messages run their variant here
     for (auto _ : state) {
         state.PauseTiming();
         Drain();
@@ -307,6 +418,7 @@ void BM_TapToExecution(benchmark::State& state)
         if (!ran)
             state.SkipWithError("the tapped variant did not run");
     }
+    counter->consume = true;
     const double median = Median(wallUs);
     state.counters["past_window_ms"] = Median(pastWindowMs);
     state.counters["wall_us"] = median;
@@ -315,10 +427,10 @@ void BM_TapToExecution(benchmark::State& state)
                           "then " + std::to_string(median) + " us wall time to run it (reported, no bar)");
 }
 
-BENCHMARK(BM_Hook_AssignedKey)->Iterations(4000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Hook_UnassignedKey)->Iterations(4000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Hook_HostBoundKey)->Iterations(4000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Hook_Burst)->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hook_AssignedKey)->Iterations(kEventsPerFigure)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hook_UnassignedKey)->Iterations(kEventsPerFigure)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hook_HostBoundKey)->Iterations(kEventsPerFigure)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Hook_Burst)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TapToExecution)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 } // namespace
@@ -330,10 +442,16 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     env = new Environment();
+    counter = new TapCounter();
+    Recipient()->installEventFilter(counter);
     benchmark::RunSpecifiedBenchmarks();
+    Recipient()->removeEventFilter(counter);
+    delete counter;
     delete env;
     benchmark::Shutdown();
     for (const std::string& line : reportLines)
         std::printf("%s\n", line.c_str());
-    return 0;
+    if (missedABar)
+        std::printf("bench_hook: a figure missed its bar\n");
+    return missedABar ? 1 : 0;
 }

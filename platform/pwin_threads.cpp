@@ -135,7 +135,10 @@ DWORD GetCurrentThreadId()
 
 DWORD GetCurrentProcessId()
 {
-    return DWORD(::getpid());
+    // A read of the process's own record on the real platform, not a system
+    // call: asked once.
+    static const DWORD id = DWORD(::getpid());
+    return id;
 }
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*attributes*/, SIZE_T /*stackSize*/, LPTHREAD_START_ROUTINE routine,

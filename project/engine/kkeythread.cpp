@@ -1,26 +1,16 @@
 #include "kkeythread.h"
 
 #include <QVariant>
-#include <cstdlib>
 
 #include "kinputguards.h"
 #include "krecipienteventqt.h"
 #include "kvaldrune.h"
-#include "pmax.h"
 
 namespace ValdruneQt {
 
-std::atomic<bool> keyWasDown{false};
 std::atomic<std::uint32_t> msgCounter{1};
 
 namespace {
-constexpr std::uint32_t kClosed = 0x80000000u;
-constexpr std::uint32_t kCountMask = 0xFFu;
-
-std::uint64_t RunWord(std::uint32_t id, int state)
-{
-    return (std::uint64_t(id) << 32) | std::uint32_t(state);
-}
 
 DWORD TapWindow()
 {
@@ -28,37 +18,7 @@ DWORD TapWindow()
     return DWORD(window > 0 ? window : 300);
 }
 
-// Some key other than the one timed is down (the timed key is swallowed, so
-// the key state never shows it; its state is keyWasDown).
-bool OtherKeyDown(DWORD timedKey)
-{
-    for (int vk = 1; vk < 256; ++vk) {
-        if (DWORD(vk) != timedKey && GetAsyncKeyState(vk) < 0)
-            return true;
-    }
-    return false;
-}
 } // namespace
-
-struct KeyThread::Sequence {
-    std::uint32_t id = 0;
-    DWORD vk = 0;
-    int mask = 3;
-    bool noWait = false;
-    std::atomic<DWORD> lastPress{0};
-    // The tap count, with kClosed once the gesture is decided.
-    std::atomic<std::uint32_t> word{1};
-
-    // Closes the sequence; true with the count when this call closed it.
-    bool Close(std::uint32_t& count)
-    {
-        const std::uint32_t before = word.fetch_or(kClosed);
-        count = before & kCountMask;
-        return !(before & kClosed);
-    }
-    bool IsClosed() const { return word.load() & kClosed; }
-    std::uint32_t Count() const { return word.load() & kCountMask; }
-};
 
 void PostGesture(int code, std::uint32_t count, std::uint32_t vk, int mask, std::uint32_t counter)
 {
@@ -68,123 +28,87 @@ void PostGesture(int code, std::uint32_t count, std::uint32_t vk, int mask, std:
                                                 QVariant(uint(counter)));
 }
 
-KeyThread::KeyThread() : m_Run(RunWord(0, eCreated))
+KeyThread::KeyThread() : m_Record(TapMachine::Record().Pack())
 {
     m_StartRoutine = &KeyThread::thFn;
     m_StartParameter = this;
 }
 
-KeyThread::~KeyThread()
-{
-    for (HANDLE handle : m_Retired)
-        CloseHandle(handle);
-    m_Retired.clear();
-}
+KeyThread::~KeyThread() = default;
 
-namespace {
-// Whether the thread has returned; never waits.
-bool HasEnded(HANDLE thread)
+void KeyThread::StartWorker()
 {
-    DWORD code = 0;
-    return GetExitCodeThread(thread, &code) && code != STILL_ACTIVE;
-}
-} // namespace
-
-void KeyThread::PruneRetired()
-{
-    for (int i = m_Retired.size() - 1; i >= 0; --i) {
-        if (HasEnded(m_Retired[i])) {
-            CloseHandle(m_Retired[i]);
-            m_Retired.remove(i);
-        }
-    }
-}
-
-void KeyThread::Start(DWORD time, DWORD vkCode, int modifiers, bool noWait)
-{
-    EndNow();
-    auto sequence = std::make_shared<Sequence>();
-    sequence->id = m_NextId++;
-    if (m_NextId == 0)
-        m_NextId = 1;
-    sequence->vk = vkCode;
-    sequence->mask = modifiers;
-    sequence->noWait = noWait;
-    sequence->lastPress = time;
-    {
-        std::lock_guard<std::mutex> lock(m_StartedMutex);
-        m_Started.push_back(sequence);
-    }
-    // The previous thread may still be on its way out: keep its handle until
-    // it has ended, instead of letting the wrapper close it.
-    PruneRetired();
-    if (m_Handle) {
-        m_Retired.append(m_Handle);
-        m_Handle = nullptr;
-    }
-    m_Current = sequence;
-    m_Run = RunWord(sequence->id, eRunning);
+    if (m_Live.load() > 0)
+        return;
     m_Stop = false;
     ++m_Live;
     try {
         kThread::Start();
     } catch (...) {
         --m_Live;
-        {
-            std::lock_guard<std::mutex> lock(m_StartedMutex);
-            m_Started.pop_back();
-        }
-        std::uint32_t ignored = 0;
-        sequence->Close(ignored);
-        m_Current.reset();
-        m_Run = RunWord(sequence->id, eCreateFailed);
         throw;
     }
+    m_EverStarted = true;
 }
 
-KeyThread::TapResult KeyThread::KeyPressed(DWORD time)
+void KeyThread::Apply(const TapMachine::Event& event)
 {
-    if (keyWasDown.load())
-        return eTapIgnored;
-    const std::shared_ptr<Sequence> sequence = m_Current;
-    if (!sequence)
-        return eTapRefused;
-    sequence->lastPress = time;
-    std::uint32_t word = sequence->word.load();
+    std::uint64_t word = m_Record.load();
     for (;;) {
-        if ((word & kClosed) || (word & kCountMask) >= kTapCap)
-            return eTapRefused;
-        if (sequence->word.compare_exchange_weak(word, word + 1))
-            return eTapAdded;
+        const TapMachine::Step step = TapMachine::Apply(TapMachine::Record::Unpack(word), event);
+        const std::uint64_t next = step.next.Pack();
+        if (next != word && !m_Record.compare_exchange_weak(word, next))
+            continue; // the other side changed the record first: again
+        const TapMachine::Gesture& gesture = step.gesture;
+        if (gesture.kind != TapMachine::eNoGesture && !m_Stop.load())
+            PostGesture(gesture.kind == TapMachine::eHold ? WM_SHOW_VISUAL_INTERFACE : WM_KEY_TAP, gesture.count,
+                        gesture.vk, gesture.mask, ++msgCounter);
+        return;
     }
 }
 
-bool KeyThread::EndNow()
+void KeyThread::Press(DWORD time, DWORD vkCode, int modifiers, bool noWait, bool sameAsLast)
 {
-    const std::shared_ptr<Sequence> sequence = m_Current;
-    if (!sequence)
-        return false;
-    std::uint32_t count = 0;
-    if (!sequence->Close(count))
-        return false;
-    PostGesture(3136, count, sequence->vk, sequence->mask, ++msgCounter);
-    return true;
+    if (m_Live.load() == 0)
+        StartWorker();
+    Apply(TapMachine::Event::Press(std::uint32_t(time), int(vkCode), modifiers, noWait, sameAsLast));
+}
+
+void KeyThread::Start(DWORD time, DWORD vkCode, int modifiers, bool noWait)
+{
+    Press(time, vkCode, modifiers, noWait, false);
+}
+
+void KeyThread::KeyPressed(DWORD time)
+{
+    const TapMachine::Record record = Record();
+    Press(time, record.vk, record.mask, record.noWait, true);
+}
+
+void KeyThread::KeyReleased(DWORD time, DWORD vkCode)
+{
+    const TapMachine::Record record = Record();
+    if (record.held && record.vk == vkCode)
+        Apply(TapMachine::Event::Release(std::uint32_t(time), int(vkCode)));
+}
+
+void KeyThread::Reset()
+{
+    Apply(TapMachine::Event::Reset());
 }
 
 DWORD KeyThread::GetCount() const
 {
-    const std::shared_ptr<Sequence> sequence = m_Current;
-    if (!sequence || sequence->IsClosed())
-        return 0;
-    return sequence->Count();
+    return Record().count;
 }
 
 int KeyThread::GetState() const
 {
-    const int threadState = GetThreadState();
-    if (threadState == eCreateFailed)
-        return threadState;
-    return int(m_Run.load() & 0xFFFFFFFFu);
+    if (GetThreadState() == eCreateFailed)
+        return eCreateFailed;
+    if (Record().count > 0)
+        return eRunning;
+    return m_EverStarted.load() ? eFinished : eCreated;
 }
 
 void KeyThread::RequestStop()
@@ -194,29 +118,21 @@ void KeyThread::RequestStop()
 
 bool KeyThread::WaitForWorkers(DWORD boundMs)
 {
-    const DWORD start = GetTickCount();
-    QVector<HANDLE> handles = m_Retired;
-    if (m_Handle)
-        handles.append(m_Handle);
-    for (HANDLE handle : handles) {
-        const DWORD spent = GetTickCount() - start;
-        if (spent >= boundMs)
-            break;
-        if (!HasEnded(handle))
-            WaitForSingleObject(handle, boundMs - spent);
-    }
-    PruneRetired();
+    if (m_Handle && m_Live.load() > 0)
+        WaitForSingleObject(m_Handle, boundMs);
     return m_Live.load() == 0;
 }
 
-std::shared_ptr<KeyThread::Sequence> KeyThread::TakeStarted()
+void KeyThread::Poll()
 {
-    std::lock_guard<std::mutex> lock(m_StartedMutex);
-    if (m_Started.empty())
-        return nullptr;
-    std::shared_ptr<Sequence> sequence = m_Started.front();
-    m_Started.pop_front();
-    return sequence;
+    const DWORD now = GetTickCount();
+    if (Record().count == 0)
+        return;
+    // The gates are read here, on the worker, from what the UI thread
+    // published.
+    const bool foreground = IsFgMAXHWndExist();
+    const bool accelerators = PublishedAcceleratorsEnabled();
+    Apply(TapMachine::Event::Poll(std::uint32_t(now), std::uint32_t(TapWindow()), foreground, accelerators));
 }
 
 DWORD KeyThread::thFn(LPVOID parameter)
@@ -224,93 +140,16 @@ DWORD KeyThread::thFn(LPVOID parameter)
     if (!parameter)
         return 0;
     auto* self = static_cast<KeyThread*>(parameter);
-    const std::shared_ptr<Sequence> sequence = self->TakeStarted();
-    if (sequence)
-        self->Run(sequence);
+    while (!self->m_Stop.load()) {
+        Sleep(kPollPeriodMs);
+        if (self->m_Stop.load())
+            break;
+        self->Poll();
+    }
+    self->m_State = eFinished;
     // Nothing of the object is touched after this.
     --self->m_Live;
     return 1;
-}
-
-void KeyThread::Finish(const Sequence& sequence)
-{
-    std::uint64_t expected = RunWord(sequence.id, eRunning);
-    m_Run.compare_exchange_strong(expected, RunWord(sequence.id, eFinished));
-}
-
-void KeyThread::Run(const std::shared_ptr<Sequence>& sequence)
-{
-    const DWORD window = TapWindow();
-    bool held = false;
-    while (keyWasDown.load() || !sequence->noWait) {
-        if (m_Stop.load() || sequence->IsClosed()) {
-            // Stopped, or ended by the hook (which posted the gesture).
-            std::uint32_t ignored = 0;
-            sequence->Close(ignored);
-            Finish(*sequence);
-            return;
-        }
-        if (sequence->Count() >= kTapCap) {
-            held = keyWasDown.load();
-            break;
-        }
-        const DWORD now = GetTickCount();
-        const DWORD d = DWORD(std::abs(std::int32_t(now - sequence->lastPress.load())));
-        if (!keyWasDown.load()) {
-            if (d >= window)
-                break;
-            Sleep(kPollPeriodMs);
-            continue;
-        }
-        if (d < window) {
-            Sleep(kPollPeriodMs);
-            continue;
-        }
-        // Held past the tap window. A hold that reaches the hold threshold
-        // ends the wait with the key still held: the pop-up follows.
-        if (DWORD(now - sequence->lastPress.load()) >= kHoldThresholdMs) {
-            held = true;
-            break;
-        }
-        const bool timedKeyDown = keyWasDown.load();
-        const bool anyKeyDown = timedKeyDown || OtherKeyDown(sequence->vk);
-        if (!timedKeyDown)
-            break; // released meanwhile
-        if (!anyKeyDown) {
-            keyWasDown = false;
-            break;
-        }
-        if (!IsFgMAXHWndExist() || !PublishedAcceleratorsEnabled()) {
-            keyWasDown = false;
-            break;
-        }
-        Sleep(kPollPeriodMs);
-    }
-
-    std::uint32_t count = 0;
-    if (!sequence->Close(count)) {
-        Finish(*sequence);
-        return;
-    }
-    const std::uint32_t counter = ++msgCounter;
-    if (m_Stop.load()) {
-        Finish(*sequence);
-        return;
-    }
-    if (held) {
-        const DWORD since = GetTickCount() - sequence->lastPress.load();
-        if (since >= kHoldThresholdMs) {
-            PostGesture(3144, count, sequence->vk, sequence->mask, counter);
-            Finish(*sequence);
-            return;
-        }
-        if (count != kTapCap) {
-            Finish(*sequence);
-            return;
-        }
-    }
-    PostGesture(3136, count, sequence->vk, sequence->mask, counter);
-    Finish(*sequence);
 }
 
 } // namespace ValdruneQt

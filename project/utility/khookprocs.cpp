@@ -104,20 +104,10 @@ struct Store {
         }
         return keyId;
     }
-    bool HasAssignment(int id) const
-    {
-        if (!assignedKnown || assignedKeyId != id) {
-            assignedKeyId = id;
-            assigned = profile->HasAssignment(id);
-            assignedKnown = true;
-        }
-        return assigned;
-    }
-    bool Assigned(int vk) const
-    {
-        const int id = KeyId(vk);
-        return id >= 0 && HasAssignment(id);
-    }
+    // A key counts as assigned only when its assignment names a shortcut
+    // that is loaded: a key whose shortcut is gone (a removed or damaged
+    // file, an empty id) goes on to the host, and its assignment stays.
+    bool Assigned(int vk) const { return FunctionOf(KeyId(vk)) != nullptr; }
     XmlFunctionQt* FunctionOf(int id) const
     {
         if (id < 0)
@@ -127,12 +117,6 @@ struct Store {
             const QString functionId = profile->GetFunctionOfKey(id);
             function = functionId.isEmpty() ? nullptr : Valdrune::GetFunctionById(functionId);
             functionKnown = true;
-            if (!functionId.isEmpty()) {
-                // A function id is only read from an assignment of the key.
-                assignedKeyId = id;
-                assigned = true;
-                assignedKnown = true;
-            }
         }
         return function;
     }
@@ -143,9 +127,6 @@ private:
     mutable bool keyIdKnown = false;
     mutable int keyIdVk = 0;
     mutable int keyId = -1;
-    mutable bool assignedKnown = false;
-    mutable int assignedKeyId = 0;
-    mutable bool assigned = false;
     mutable bool functionKnown = false;
     mutable int functionKeyId = 0;
     mutable XmlFunctionQt* function = nullptr;
@@ -178,41 +159,29 @@ Decision ResendAndSwallow(DWORD vk, bool up)
     return vk == DWORD(VK_NUMLOCK) ? ePass : eSwallow;
 }
 
-void StartSequence(DWORD time, int vk, int mask, bool noWait)
+void ReportWorkerFailure(const char* what)
 {
-    if (!mKeyThread)
-        return;
-    // The key counts as held from this press on; the worker must not take
-    // it for released before the hook has finished with the press.
-    keyWasDown = true;
-    try {
-        mKeyThread->Start(time, DWORD(vk), mask, noWait);
-    } catch (const std::exception& error) {
-        DebugPrint(L"Valdrune: the tap worker could not start: %s\n",
-                   QString::fromUtf8(error.what()).toStdWString().c_str());
-    } catch (...) {
+    if (what)
+        DebugPrint(L"Valdrune: the tap worker could not start: %s\n", QString::fromUtf8(what).toStdWString().c_str());
+    else
         DebugPrint(L"Valdrune: the tap worker could not start\n");
-    }
 }
 
-// The tap logic of a key-down of an assigned key.
+// The tap logic of a key-down of an assigned key: the shared record decides
+// whether the press adds a tap, is an auto-repeat or begins a sequence.
 void CountPress(const KBDLLHOOKSTRUCT& event, int vk, int mask, int kind)
 {
     if (!mKeyThread)
         return;
-    const bool noWait = kind == FUNCTION_KIND_CLASSIC;
-    if (vk == lastVkCode && mask == prevModifiers) {
-        const DWORD count = mKeyThread->GetCount();
-        if (count >= 1 && count <= 3 && kind != FUNCTION_KIND_CLASSIC) {
-            // A press after the sequence was closed begins the next one.
-            if (mKeyThread->KeyPressed(event.time) == KeyThread::eTapRefused)
-                StartSequence(event.time, vk, mask, noWait);
-        } else if (!keyWasDown.load()) {
-            StartSequence(event.time, vk, mask, noWait);
-        }
-    } else {
+    const bool sameAsLast = vk == lastVkCode && mask == prevModifiers;
+    if (!sameAsLast)
         prevModifiers = mask;
-        StartSequence(event.time, vk, mask, noWait);
+    try {
+        mKeyThread->Press(event.time, DWORD(vk), mask, kind == FUNCTION_KIND_CLASSIC, sameAsLast);
+    } catch (const std::exception& error) {
+        ReportWorkerFailure(error.what());
+    } catch (...) {
+        ReportWorkerFailure(nullptr);
     }
 }
 
@@ -234,8 +203,6 @@ Decision PopupAndAcceleratorTests(const KBDLLHOOKSTRUCT& event, bool up, const S
         for (HWND w = GetForegroundWindow(); w; w = GetParent(w)) {
             if (w != popup)
                 continue;
-            if (up)
-                keyWasDown = false;
             if (store.Ready()) {
                 if (store.hostDefault)
                     return ePass;
@@ -376,16 +343,11 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
         if (store.Ready()) {
             if (store.hostDefault)
                 return ePass;
-            const int keyId = store.KeyId(vk);
-            if (keyId >= 0 && store.HasAssignment(keyId)) {
-                if (XmlFunctionQt* function = store.FunctionOf(keyId))
-                    CountPress(event, vk, mask, function->GetDependent());
-            }
+            if (XmlFunctionQt* function = store.FunctionOf(store.KeyId(vk)))
+                CountPress(event, vk, mask, function->GetDependent());
         }
         lastVkCode = vk;
-        keyWasDown = true;
     } else {
-        keyWasDown = false;
         const int index = resentKeys.indexOf(vk);
         if (index >= 0) {
             resentKeys.remove(index);
@@ -422,6 +384,10 @@ LRESULT CALLBACK WinEventHandler(int nCode, WPARAM wParam, LPARAM lParam)
 
     if (!injected)
         userHeld[std::size_t(CountedKey(raw) & 0xFF)] = down;
+    // The held flag follows the timed key on every path: its key-up clears
+    // it here, before anything below may pass or swallow the event.
+    if (up && event.dwExtraInfo != MARKER_ORIGINAL_KEY && mKeyThread)
+        mKeyThread->KeyReleased(event.time, DWORD(CountedKey(raw)));
     if (down && event.dwExtraInfo == MARKER_ORIGINAL_KEY && !userHeld[std::size_t(CountedKey(raw) & 0xFF)]) {
         // The variant ran after the user had let go of the key: its key-up
         // follows at once, so the host is not left with the key down.
@@ -478,12 +444,21 @@ void InstallHooks()
 {
     modifiers = 3;
     lastVkCode = 0;
-    keyWasDown = false;
     // The recipient lives on the UI thread; the worker only posts to it.
     EnsureRecipient();
     PublishHostState();
     if (!mKeyThread)
         mKeyThread = new KeyThread();
+    mKeyThread->Reset();
+    // The worker runs from now on, so that no key-down has to start it; a
+    // worker that cannot start now is tried again at the next press.
+    try {
+        mKeyThread->StartWorker();
+    } catch (const std::exception& error) {
+        ReportWorkerFailure(error.what());
+    } catch (...) {
+        ReportWorkerFailure(nullptr);
+    }
     if (!keyboardHook)
         keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, &WinEventHandler, hInstance, 0);
     if (!messageHook)
@@ -494,7 +469,6 @@ void UninstallHooks()
 {
     modifiers = 3;
     lastVkCode = 0;
-    keyWasDown = false;
     if (keyboardHook) {
         UnhookWindowsHookEx(keyboardHook);
         keyboardHook = nullptr;
@@ -504,6 +478,7 @@ void UninstallHooks()
         messageHook = nullptr;
     }
     if (mKeyThread) {
+        mKeyThread->Reset();
         mKeyThread->RequestStop();
         if (mKeyThread->WaitForWorkers(kWorkerStopBoundMs)) {
             delete mKeyThread;

@@ -65,6 +65,36 @@ TEST_F(GatesTest, AssignedKeysPassUnderEachGateThatIsClosed)
     }
 }
 
+TEST_F(GatesTest, AKeyWhoseShortcutIsNotLoadedGoesOnToTheHost)
+{
+    struct Case {
+        const char* name;
+        int vk;
+        QString functionId;
+    };
+    const Case cases[] = {{"shortcut file removed or damaged", 'J', QStringLiteral("dddddddddddddddddddddddddddddddd")},
+                          {"empty id", 'K', QString()}};
+    XmlProfileQt* profile = Valdrune::GetSelectedProfile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int keyId = Valdrune::GetCurrentLayout()->GetKeyIdByVirt(c.vk);
+        ASSERT_GE(keyId, 0);
+        Assign(keyId, c.vk, c.functionId);
+        ASSERT_TRUE(profile->HasAssignment(keyId));
+        const Outcome outcome = TapAndSettle(c.vk);
+        EXPECT_EQ(outcome.hostMessages, Both());
+        EXPECT_TRUE(outcome.gestures.isEmpty());
+        EXPECT_TRUE(KeysDownInHost().empty());
+        // The assignment stays as it was.
+        EXPECT_TRUE(profile->HasAssignment(keyId));
+        EXPECT_EQ(profile->GetFunctionOfKey(keyId), c.functionId);
+    }
+    // A key whose shortcut is loaded is still taken.
+    const Outcome assigned = TapAndSettle('A');
+    EXPECT_TRUE(assigned.hostMessages.empty());
+    EXPECT_EQ(assigned.gestures.size(), 1);
+}
+
 TEST_F(GatesTest, ReSentCopiesOfSwallowedKeysAreSwallowedAgain)
 {
     pt::TapKey('A');

@@ -280,6 +280,74 @@ TEST_F(TapsTest, SequenceNumbersGrowWithEveryGesture)
         EXPECT_GT(numbers[i], numbers[i - 1]);
 }
 
+TEST_F(TapsTest, AKeyTypedInsideTheTapWindowLeavesTheTapAlone)
+{
+    // An unassigned key, a host-bound key ("override" off) and a modifier,
+    // each typed 100 ms after a tap of A.
+    struct Case {
+        const char* name;
+        int other;
+        bool overrideOff;
+    };
+    const Case cases[] = {{"unassigned key", 'Q', false}, {"host-bound key", 'H', true}, {"modifier", VK_LSHIFT, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOverride(!c.overrideOff);
+        pt::ClearDeliveredMessages();
+        pt::TapKey('A');
+        Pump();
+        Advance(100);
+        pt::TapKey(c.other);
+        Pump();
+        Advance(190);
+        EXPECT_TRUE(TakeGestures().isEmpty()) << "nothing before the end of the window";
+        Advance(60);
+        QVector<Posted> posted = TakeGestures();
+        ASSERT_EQ(posted.size(), 1) << "A's single tap at the end of its window";
+        EXPECT_EQ(posted[0].code, WM_KEY_TAP);
+        EXPECT_EQ(posted[0].v1, 1);
+        EXPECT_EQ(posted[0].v2, 'A');
+        EXPECT_EQ(posted[0].v3, 3);
+        Advance(1500);
+        EXPECT_TRUE(TakeGestures().isEmpty()) << "no pop-up message at 1700 ms";
+        if (c.other != VK_LSHIFT) {
+            EXPECT_EQ(HostKeyMessages(c.other), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+        }
+        EXPECT_TRUE(KeysDownInHost().empty());
+    }
+    SetOverride(true);
+}
+
+TEST_F(TapsTest, AfterAHoldOpenedThePopUpTheNextTapOfTheKeyRuns)
+{
+    pt::PressKey('A');
+    Pump();
+    Advance(1700);
+    QVector<Posted> posted = TakeGestures();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].code, WM_SHOW_VISUAL_INTERFACE);
+    // The pop-up opens; the key-up is taken by the pop-up's own key rules
+    // and never reaches the main path; then the pop-up closes.
+    static int form = 0;
+    const HWND popup = platform::CreateStandInWindow(L"ValdrunePopUp", L"Pop-up", m_Host);
+    viFormDlg = reinterpret_cast<VisualInterfaceForm*>(&form);
+    SetVisualInterfaceWindowHandle(popup);
+    pt::ReleaseKey('A');
+    Pump();
+    Take();
+    viFormDlg = nullptr;
+    SetVisualInterfaceWindowHandle(nullptr);
+    pt::TapKey('A');
+    Pump();
+    Advance(350);
+    posted = TakeGestures();
+    ASSERT_EQ(posted.size(), 1) << "the tap after the pop-up was ignored";
+    EXPECT_EQ(posted[0].code, WM_KEY_TAP);
+    EXPECT_EQ(posted[0].v1, 1);
+    EXPECT_EQ(posted[0].v2, 'A');
+    EXPECT_EQ(posted[0].v3, 3);
+}
+
 TEST_F(TapsTest, UnassignedKeysReachTheHostAndCountNothing)
 {
     pt::TapKey('Q');
