@@ -1,6 +1,11 @@
 #include "hostscript.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 #include <cstdio>
 #include <QEventLoop>
 #include <QFile>
@@ -57,6 +62,38 @@ void ScriptRunner::Wait(int milliseconds)
     // Posted work that became due at the very end still runs.
     QCoreApplication::processEvents();
 }
+
+namespace {
+
+// Writes a line to the listener view and standard output.
+void PrintLine(HostWindow* window, const QString& line)
+{
+    window->Listener()->AppendOutput(line + QLatin1Char('\n'));
+    const QByteArray bytes = (line + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The shown top-level windows, in stacking order of creation:
+// "Windows: TITLE (x,y wxh) | ...".
+QString ShownWindows()
+{
+    QStringList shown;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || widget->parentWidget())
+            continue;
+        const QRect g = widget->geometry();
+        shown << QStringLiteral("%1 (%2,%3 %4x%5)")
+                     .arg(widget->windowTitle())
+                     .arg(g.x())
+                     .arg(g.y())
+                     .arg(g.width())
+                     .arg(g.height());
+    }
+    return QStringLiteral("Windows: ") + shown.join(QStringLiteral(" | "));
+}
+
+} // namespace
 
 bool ScriptRunner::Fail(int lineNumber, const QString& message)
 {
@@ -128,6 +165,21 @@ bool ScriptRunner::RunLine(const QString& line, int lineNumber)
         const QByteArray bytes = shown.toUtf8();
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
         std::fflush(stdout);
+        return true;
+    }
+    if (command == QLatin1String("windows")) {
+        QCoreApplication::processEvents();
+        PrintLine(m_Window, ShownWindows());
+        return true;
+    }
+    if (command == QLatin1String("screenshot")) {
+        const QString file = text.mid(words.first().size()).trimmed();
+        if (file.isEmpty())
+            return Fail(lineNumber, QStringLiteral("screenshot needs a file name"));
+        QCoreApplication::processEvents();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || !screen->grabWindow(0).save(file))
+            return Fail(lineNumber, QStringLiteral("cannot save the screenshot %1").arg(file));
         return true;
     }
     if (command == QLatin1String("answer")) {

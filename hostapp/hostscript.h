@@ -25,6 +25,10 @@
 //                          title, of that menu's entries ("Menu &File:
 //                          New Scene | ..."), to the listener and standard
 //                          output
+//   windows                prints the shown top-level windows with their
+//                          titles and geometry ("Windows: Valdrune host
+//                          (0,0 1200x800) | ...")
+//   screenshot FILE        saves the whole screen as an image
 //   answer BUTTON          in a run without a person, message boxes from
 //                          now on get that button ("yes", "no", "ok", ...;
 //                          see DialogAnswerer); without effect otherwise

@@ -535,6 +535,34 @@ void RecordActionRun(ActionTableId table, int actionId, bool succeeded)
     actionRuns.push_back({table, actionId, succeeded});
 }
 
+void BuildStartupScriptMenus()
+{
+    // What the plug-in's start-up script puts into the host: the menu
+    // "Valdrune" with the main action of the plug-in's table, shown by the
+    // menu-bar context of that menu. Without the plug-in's action there is
+    // nothing to show; a menu built before stays as it is.
+    constexpr ActionTableId kValdruneTableId = 0x5E127D5;
+    constexpr int kShortcutManagerAction = 3100;
+    constexpr int kValdruneMenuContext = 0x2BAD09F;
+    ActionTable* table = Actions().FindTable(kValdruneTableId);
+    ActionItem* action = table ? table->GetAction(kShortcutManagerAction) : nullptr;
+    if (!action)
+        return;
+    HostMenuManager& menus = Menus();
+    IMenu* menu = menus.FindMenu(L"Valdrune");
+    if (!menu) {
+        menu = GetIMenu();
+        menu->SetTitle(L"Valdrune");
+        IMenuItem* item = GetIMenuItem();
+        item->SetActionItem(action);
+        menu->AddItem(item, -1);
+        menus.RegisterMenu(menu, 0);
+    }
+    menus.RegisterMenuBarContext(kValdruneMenuContext, L"Valdrune");
+    if (IMenuContext* context = menus.GetContext(kValdruneMenuContext))
+        context->SetMenu(menu);
+}
+
 void ResetActions()
 {
     Menus().Reset();

@@ -78,3 +78,23 @@ if(TARGET test_hostapp AND TARGET valdrune-host AND TARGET Valdrune)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
     TIMEOUT 120)
 endif()
+
+# The plug-in's main window opened from its menu in the host program, under
+# a virtual X server of 1280x1024.
+if(TARGET test_hostapp AND TARGET valdrune-host AND TARGET Valdrune)
+  add_test(NAME hostapp_mainwindow_screen
+    COMMAND test_hostapp --gtest_filter=HostMainWindowScreen.*)
+  set_tests_properties(hostapp_mainwindow_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 120)
+endif()
+
+# The main window under a virtual X server: a real drag of a page between
+# the side panes, and a picture of the window.
+if(TARGET test_mainwindow)
+  add_test(NAME mainwindow_screen
+    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_mainwindow> --gtest_filter=MainWindowScreen.*)
+  set_tests_properties(mainwindow_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 120)
+endif()

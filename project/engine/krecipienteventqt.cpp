@@ -1,14 +1,27 @@
 #include "krecipienteventqt.h"
 
 #include <QCoreApplication>
+#include <QDomNode>
+#include <QSet>
+#include <QTabWidget>
 #include <QThread>
 #include <exception>
 #include <string>
 
+#include "kbelongfunctionsmodelitems.h"
+#include "kcatalogue.h"
+#include "kfunctions.h"
 #include "khookprocs.h"
 #include "kinputguards.h"
 #include "kkeyhandler.h"
+#include "kmainwindowqt.h"
+#include "kprofileslistwidget.h"
+#include "krenamedlgqt.h"
+#include "kshortcutswidget.h"
 #include "kvaldrune.h"
+#include "kxmlfunctionqt.h"
+#include "kxmllayoutqt.h"
+#include "kxmlprofileqt.h"
 #include "pmax.h"
 
 namespace ValdruneQt {
@@ -172,6 +185,300 @@ void RecipientEventQt::handleEventHandlerExecute(EventHandlerExecute* e)
     }
 }
 
+namespace {
+
+// ---- what the messages carry ------------------------------------------------
+// The layout name the views are refreshed with.
+QString CurrentLayoutName()
+{
+    XmlLayoutQt* layout = Valdrune::GetCurrentLayout();
+    return layout ? layout->GetName() : QStringLiteral("QWERTY US");
+}
+
+// A document travels as its identity (a shortcut's id, a profile's time) or
+// as a pointer; a pointer is only used while the core store still holds the
+// document, so one removed before delivery is simply not found.
+template <typename Document>
+Document* HeldDocument(const QVariant& value, QVector<Document*>* list)
+{
+    if (!list)
+        return nullptr;
+    const void* pointer = nullptr;
+    if (value.canConvert<QObject*>() && value.userType() != QMetaType::QString)
+        pointer = value.value<QObject*>();
+    else if (value.userType() == QMetaType::ULongLong || value.userType() == QMetaType::LongLong)
+        pointer = reinterpret_cast<const void*>(quintptr(value.toULongLong()));
+    if (!pointer)
+        return nullptr;
+    for (Document* document : *list) {
+        if (document == pointer)
+            return document;
+    }
+    return nullptr;
+}
+
+XmlFunctionQt* ShortcutArgument(const QVariant& value)
+{
+    if (value.userType() == QMetaType::QString)
+        return Valdrune::GetFunctionById(value.toString());
+    return HeldDocument(value, Valdrune::GetFunctionsList());
+}
+
+XmlProfileQt* ProfileArgument(const QVariant& value)
+{
+    if (value.userType() == QMetaType::QString)
+        return Valdrune::GetProfileByTime(value.toString());
+    return HeldDocument(value, Valdrune::GetProfilesList());
+}
+
+QString DocumentName(XmlDocumentQt* document)
+{
+    return document->GetProperty(QStringLiteral("name"));
+}
+
+// ---- views that come with later pages -----------------------------------------
+// These reach pages that the main window does not carry yet (the shortcut
+// editor and its card, the profile card, the assignment cards, the
+// visual-interface pop-up). Each does nothing until its page exists.
+void SelectEditorInput(const QString& input, const QString& mode, int selection, int modifiers)
+{
+    (void)input;
+    (void)mode;
+    (void)selection;
+    (void)modifiers;
+}
+
+// The same for a variant row's position as the editor posts it.
+void SelectEditorPosition(const QVariant& position)
+{
+    (void)position;
+}
+
+void RefreshFunctionCard(XmlFunctionQt* shortcut)
+{
+    (void)shortcut;
+}
+
+void RefreshProfileCard(XmlProfileQt* profile)
+{
+    (void)profile;
+}
+
+void RefreshAssignmentCards(XmlFunctionQt* shortcut)
+{
+    (void)shortcut;
+}
+
+void ExpandEditorTree(const QVariant& tree, const QVariant& index)
+{
+    (void)tree;
+    (void)index;
+}
+
+// The visual-interface pop-up: none can be open before it exists, so
+// opening and re-targeting do nothing and closing only clears the pointer
+// and the window the hook was told about.
+void OpenVisualInterface(int key, int mask, int count, int sequence, const QString& keyText)
+{
+    (void)key;
+    (void)mask;
+    (void)count;
+    (void)sequence;
+    (void)keyText;
+}
+
+void RetargetVisualInterface(int key, int mask, int count, int sequence)
+{
+    (void)key;
+    (void)mask;
+    (void)count;
+    (void)sequence;
+}
+
+int VisualInterfaceKey()
+{
+    return -1;
+}
+
+void CloseVisualInterface()
+{
+    viFormDlg = nullptr;
+    SetVisualInterfaceWindowHandle(nullptr);
+}
+
+// The one row of a shortcut or profile in the manager lists: the lists
+// rebuild every row for now.
+void UpdateShortcutRow(XmlFunctionQt* shortcut)
+{
+    if (shortcut && mainWindow && mainWindow->GetShortCutsWidget())
+        mainWindow->GetShortCutsWidget()->ReInitList();
+}
+
+void UpdateProfileRow(XmlProfileQt* profile)
+{
+    if (profile && mainWindow && mainWindow->GetProfilesListWidget())
+        mainWindow->GetProfilesListWidget()->ReInitList();
+}
+
+// ---- name clashes -----------------------------------------------------------
+// Documents whose clash is being resolved: the rename dialog runs a nested
+// event loop, in which a second message about the same document must not
+// start a second resolution.
+QSet<XmlDocumentQt*> resolving;
+
+template <typename Document>
+XmlDocumentQt* OtherWithName(XmlDocumentQt* document, const QString& name, QVector<Document*>* list)
+{
+    for (Document* other : *list) {
+        if (other != document && DocumentName(other) == name)
+            return other;
+    }
+    return nullptr;
+}
+
+// Makes the document's name unique among the loaded documents of its kind,
+// asking the user for a new one while it clashes. A refused question puts
+// the old name back. Returns whether there was a clash.
+template <typename Document>
+bool ResolveNameClash(Document* document, const QString& oldName, int mode, QVector<Document*>* list,
+                      const QString& question)
+{
+    if (!document || !list || resolving.contains(document))
+        return false;
+    if (!OtherWithName(document, DocumentName(document), list))
+        return false;
+    resolving.insert(document);
+    for (Document* other : *list) {
+        if (other != document && other->GetFileName() == document->GetFileName())
+            document->SetFileName(GetUniqueFileName(document));
+    }
+    // The dialog's nested event loop may remove documents; the list is read
+    // again after each answer, and a removed document ends the question.
+    while (list->contains(document) && OtherWithName(document, DocumentName(document), list)) {
+        auto* dialog = new RenameDlgQt(question, mode, document, nullptr, nullptr, QStringLiteral("copy"));
+        const int result = dialog->exec();
+        dialog->close();
+        delete dialog;
+        if (result != QDialog::Accepted) {
+            if (list->contains(document))
+                document->SetProperty(QStringLiteral("name"), oldName);
+            break;
+        }
+    }
+    resolving.remove(document);
+    return true;
+}
+
+bool ResolveProfileClash(XmlProfileQt* profile, const QString& oldName)
+{
+    return ResolveNameClash(profile, oldName, eRenameProfile, Valdrune::GetProfilesList(),
+                            QStringLiteral("The profile with same name already exists. Please rename this one"));
+}
+
+bool ResolveFunctionClash(XmlFunctionQt* shortcut, const QString& oldName)
+{
+    return ResolveNameClash(shortcut, oldName, eRenameFunction, Valdrune::GetFunctionsList(),
+                            QStringLiteral("The function with same name already exists. Please rename this one"));
+}
+
+// ---- the cases that need more than one step ------------------------------------
+void ShowVisualInterface(const EventWMWithParameters* e)
+{
+    XmlProfileQt* profile = Valdrune::GetSelectedProfile();
+    XmlLayoutQt* layout = Valdrune::GetCurrentLayout();
+    if (!profile || !layout)
+        return;
+    const int count = e->value1.toInt();
+    int key = e->value2.toInt();
+    const int mask = e->value3.toInt();
+    const int sequence = e->value4.toInt();
+    if (key == 65535 && viFormDlg)
+        key = VisualInterfaceKey();
+    const int keyId = layout->GetKeyIdByVirt(key);
+    if (keyId < 0)
+        return;
+    const QString functionId = profile->GetFunctionOfKey(keyId);
+    const bool assigned = !functionId.isEmpty() && Valdrune::GetFunctionById(functionId);
+    if (!assigned && !profile->HasVisualAssignment(keyId))
+        return;
+    if (!viFormDlg)
+        OpenVisualInterface(key, mask, count, sequence, layout->GetKeyText(keyId));
+    else
+        RetargetVisualInterface(key, mask, count, sequence);
+}
+
+void ProfileChanged(const EventWMWithParameters* e)
+{
+    if (!mainWindow)
+        return;
+    const bool carriesProfile = !(e->value2.userType() == QMetaType::Int && e->value2.toInt() == -1) &&
+                                e->value2.isValid() && !e->value2.isNull();
+    XmlProfileQt* profile = carriesProfile ? ProfileArgument(e->value2) : nullptr;
+    if (!carriesProfile) {
+        MainWindowQt::ReInitViews(CurrentLayoutName(), eReInitProfile);
+        return;
+    }
+    // A profile that is gone by now has nothing left to show.
+    if (!profile)
+        return;
+    const QString oldName = e->value3.toString();
+    if (profile->GetName() == oldName)
+        return;
+    ResolveProfileClash(profile, oldName);
+    RefreshProfileCard(profile);
+    UpdateProfileRow(profile);
+}
+
+void FunctionRenamed(const EventWMWithParameters* e)
+{
+    XmlFunctionQt* shortcut = ShortcutArgument(e->value2);
+    if (!mainWindow || !shortcut)
+        return;
+    const QString oldName = e->value3.toString();
+    if (shortcut->GetName() == oldName)
+        return;
+    const bool clash = ResolveFunctionClash(shortcut, oldName);
+    // The dialog's event loop may have closed the window or removed the
+    // shortcut.
+    if (!mainWindow || !Valdrune::GetFunctionsList()->contains(shortcut))
+        return;
+    RefreshFunctionCard(shortcut);
+    const QString id = shortcut->GetProperty(QStringLiteral("id"));
+    if (clash && EnsureRecipient())
+        RecipientEventQt::postEventWMWithParameters(WM_FUNCTION_LIST_CHANGED, QVariant(false), QVariant(id),
+                                                    QVariant(-1), QVariant(-1));
+    QTabWidget* tabs = mainWindow->GetMainTabWidget();
+    if (tabs && tabs->count() > 3) {
+        RefreshAssignmentCards(shortcut);
+        if (EnsureRecipient())
+            RecipientEventQt::postEventWMWithParameters(WM_FUNCTION_NAME_CHANGED, QVariant(id),
+                                                        QVariant(shortcut->GetName()), QVariant(-1), QVariant(-1));
+    }
+}
+
+void DeleteObject(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<QPointer<QObject>>()) {
+        // Deleted only while it still exists.
+        if (QObject* object = value.value<QPointer<QObject>>().data())
+            delete object;
+        return;
+    }
+    if (QObject* object = value.value<QObject*>())
+        delete object;
+}
+
+} // namespace
+
+bool RecipientEventQt::postDeleteObject(QObject* object)
+{
+    if (!object || !EnsureRecipient())
+        return false;
+    postEventWMWithParameters(WM_DELETE_OBJECT, QVariant::fromValue(QPointer<QObject>(object)), QVariant(-1),
+                              QVariant(-1), QVariant(-1));
+    return true;
+}
+
 void RecipientEventQt::handleWMWithParams(EventWMWithParameters* e)
 {
     // The sequence number of the last tap message handled.
@@ -192,14 +499,162 @@ void RecipientEventQt::handleWMWithParams(EventWMWithParameters* e)
     }
     case WM_VISUAL_INTERFACE_TAP:
         // The choice closes the pop-up.
-        viFormDlg = nullptr;
-        SetVisualInterfaceWindowHandle(nullptr);
+        CloseVisualInterface();
         PexilKeyHandler(e->value2.toInt(), e->value1.toInt(), e->value3.toInt(), e->value4.toBool());
+        break;
+    case WM_SHOW_VISUAL_INTERFACE:
+        ShowVisualInterface(e);
+        break;
+    case WM_TIMER_HIDE_VISUAL_INTERFACE_DLG:
+        CloseVisualInterface();
+        break;
+    case WM_TIMER_DESTROY_VISUAL_INTERFACE:
+        // Nothing posts it; the pop-up's own timer ends the pop-up.
+        break;
+    case WM_FUNCTION_ACTION_EDITED:
+        // The row's edit reaches the document through the shortcut editor's
+        // row operations; the assignment pages follow.
+        MainWindowQt::ReInitSelectedFunctionTabs();
+        break;
+    case WM_FUNCTION_CHANGED: {
+        const QDomNode element = e->value2.value<QDomNode>();
+        if (element.hasChildNodes() && mainWindow)
+            SelectEditorPosition(e->value4);
+        MainWindowQt::ReInitSelectedFunctionTabs();
+        break;
+    }
+    case WM_ACTION_DROPPED:
+        if (mainWindow) {
+            SelectEditorPosition(e->value4);
+            MainWindowQt::ReInitSelectedFunctionTabs();
+        }
+        break;
+    case WM_INPUT_REMOVED:
+    case WM_REINIT_VIEWS:
+        MainWindowQt::ReInitViews(CurrentLayoutName(), eReInitFunctions);
+        break;
+    case WM_MACROS_FIXED:
+        MainWindowQt::ReInitLists();
+        break;
+    case WM_SELECT_FUNCTION_INPUT:
+        if (mainWindow)
+            SelectEditorInput(e->value1.toString(), e->value2.toString(), e->value3.toInt(), e->value4.toInt());
+        break;
+    case WM_PROFILE_CHANGED:
+        ProfileChanged(e);
+        break;
+    case WM_FUNCTION_NAME_CHANGED:
+        MainWindowQt::RenameFunctionInViews(e->value1.toString(), e->value2.toString());
+        break;
+    case WM_PROFILE_IMPORTED:
+        MainWindowQt::RebuildAssignmentTabs();
+        break;
+    case WM_WHEEL_EVENTS_CHANGED:
+        MainWindowQt::ReInitViews(CurrentLayoutName(), eReInitWheelEvents);
+        break;
+    case WM_REINIT_SELECTED_FUNCTION_TABS:
+        MainWindowQt::ReInitSelectedFunctionTabs();
+        break;
+    case WM_FUNCTION_LIST_CHANGED:
+        if (!mainWindow)
+            break;
+        if (e->value1.toBool()) {
+            if (ShortCutsWidget* list = mainWindow->GetShortCutsWidget())
+                list->ReInitList();
+        } else {
+            UpdateShortcutRow(ShortcutArgument(e->value2));
+        }
+        break;
+    case WM_FUNCTION_RENAMED:
+        FunctionRenamed(e);
+        break;
+    case WM_FUNCTION_TREE_UPDATE:
+        ExpandEditorTree(e->value1, e->value2);
+        break;
+    case WM_PROFILE_LIST_CHANGED:
+        if (!mainWindow)
+            break;
+        if (e->value1.toBool()) {
+            if (ProfilesListWidget* list = mainWindow->GetProfilesListWidget())
+                list->ReInitList();
+        } else {
+            UpdateProfileRow(ProfileArgument(e->value2));
+        }
+        break;
+    case WM_PROFILE_RENAME_CHECK:
+        if (XmlProfileQt* profile = ProfileArgument(e->value2)) {
+            if (profile->GetName() != e->value3.toString())
+                ResolveProfileClash(profile, e->value3.toString());
+        }
+        break;
+    case WM_FUNCTION_RENAME_CHECK:
+        if (XmlFunctionQt* shortcut = ShortcutArgument(e->value2)) {
+            if (shortcut->GetName() != e->value3.toString())
+                ResolveFunctionClash(shortcut, e->value3.toString());
+        }
+        break;
+    case WM_DELETE_OBJECT:
+        DeleteObject(e->value1);
         break;
     default:
         // Codes without handling are ignored.
         break;
     }
+}
+
+// ---- edits of the shortcut editor's variant tree ---------------------------
+
+bool RecipientEventQt::FunctionChanged(const QMap<int, QString>& clip, const QDomNode& element,
+                                       const BelongFunctionsModelItems& place)
+{
+    XmlFunctionQt* function = Valdrune::GetSelectedFunction();
+    if (!function)
+        return false;
+    const QString& input = place.input;
+    const QString& mode = place.mode;
+
+    const bool variantRow =
+        !element.hasChildNodes() || element.firstChild().nodeName() == FUNCTION_ELEMENT_VOICE_COMMAND;
+    if (variantRow) {
+        const QString group = clip.value(3);
+        if (group.isEmpty())
+            return false;
+        const QString none = GetQString(17);
+        function->DeleteAction(input, mode, place.selection, place.press, place.modifiers);
+        if (group == none)
+            return true;
+        if (!function->NewAction(input, mode, place.selection, place.press, place.modifiers, group) ||
+            !function->SetActionGroup(input, mode, place.selection, place.press, place.modifiers, group))
+            return false;
+        if (group == GetQString(48))
+            return function->SetActionMaxScript(input, mode, place.selection, place.press, place.modifiers,
+                                                clip.value(9));
+        if (group == GetQString(18))
+            return true;
+        const QString category = clip.value(5);
+        if (category.isEmpty() || category == none)
+            return true;
+        function->SetActionCategory(input, mode, place.selection, place.press, place.modifiers, category);
+        const QString action = clip.value(7);
+        if (action.isEmpty() || action == none)
+            return true;
+        // The copied variant takes the row's place with its own target.
+        const bool added =
+            function->AddAction(input, mode, place.selection, place.press, place.modifiers, element.cloneNode(true));
+        ResolveFunctionAction(function, input, mode, place.selection, place.modifiers, place.press);
+        return added;
+    }
+
+    // A copied block.
+    if (place.selection < 0) {
+        const bool pasted = function->PasteMode(input, mode, element);
+        function->UpgradeDependent();
+        return pasted;
+    }
+    if (place.modifiers < 0)
+        return function->PasteSelection(input, mode, place.selection, element);
+    function->DelSelectionModifier(input, mode, place.selection, place.modifiers);
+    return function->PasteActions(input, mode, place.selection, place.modifiers, element);
 }
 
 } // namespace ValdruneQt

@@ -2,12 +2,17 @@
 // messages that the hooks, the tap worker and the windows post.
 #pragma once
 
+#include <QDomNode>
 #include <QEvent>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 namespace ValdruneQt {
+
+struct BelongFunctionsModelItems;
 
 enum ExecuteKind {
     eExecuteMaxScript = 0,
@@ -82,6 +87,22 @@ public:
     static void postEventHandlerExecute(int kind, const QVariant& value, const QString& label);
     static void postEventWMWithParameters(int code, const QVariant& v1 = QVariant(-1), const QVariant& v2 = QVariant(-1),
                                           const QVariant& v3 = QVariant(-1), const QVariant& v4 = QVariant(-1));
+    // Posts WM_DELETE_OBJECT for the object as a guarded pointer: the
+    // recipient deletes it only while it still exists. Creates the recipient
+    // when needed; false without one (the object then stays).
+    static bool postDeleteObject(QObject* object);
+
+    // Applies an edit of the shortcut editor's variant tree to the selected
+    // shortcut at the row's place. An element without children (or whose
+    // first child is a voice phrase) is one variant: clip holds the row's
+    // texts by column (3 group, 5 category, 7 action, 9 script id), and the
+    // element, when the row names a host target, is that variant's copied
+    // action. Any other element is a copied block: a mode (the place's
+    // selection below 0), a selection (its modifiers below 0) or the
+    // variants of one selection and mask. False when nothing was changed (no
+    // selected shortcut, an empty row, a paste that failed).
+    static bool FunctionChanged(const QMap<int, QString>& clip, const QDomNode& element,
+                                const BelongFunctionsModelItems& place);
 
     bool event(QEvent* e) override;
 
@@ -98,3 +119,9 @@ bool EnsureRecipient();
 RecipientEventQt* Recipient();
 
 } // namespace ValdruneQt
+
+// WM_DELETE_OBJECT carries its object as a guarded pointer (or, as posted by
+// older code, as a plain QObject pointer).
+Q_DECLARE_METATYPE(QPointer<QObject>)
+// WM_FUNCTION_CHANGED carries the edited element.
+Q_DECLARE_METATYPE(QDomNode)

@@ -1,0 +1,7 @@
+#include "kvaldrunefpsinterface.h"
+
+namespace ValdruneQt {
+
+ValdruneFPSInterface::~ValdruneFPSInterface() = default;
+
+} // namespace ValdruneQt
