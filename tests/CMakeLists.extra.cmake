@@ -98,3 +98,24 @@ if(TARGET test_mainwindow)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
     TIMEOUT 120)
 endif()
+
+# The extension plug-in: its library is linked for the interfaces' own
+# tests, and the built module is loaded the way the host loads it (so the
+# platform goes in whole and is exported, as for test_plugin). The host-run
+# test runs the host program with both plug-ins under a virtual X server.
+if(TARGET test_extension AND TARGET Brannoch)
+  add_dependencies(test_extension Brannoch)
+  target_link_options(test_extension PRIVATE
+    "LINKER:--whole-archive" "$<TARGET_FILE:platform>" "LINKER:--no-whole-archive")
+  set_target_properties(test_extension PROPERTIES ENABLE_EXPORTS ON)
+  target_link_libraries(test_extension PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_definitions(test_extension PRIVATE BRANNOCH_MODULE_FILE="$<TARGET_FILE:Brannoch>")
+  if(TARGET valdrune-host AND TARGET Valdrune)
+    add_dependencies(test_extension valdrune-host Valdrune)
+    add_test(NAME extension_host_script
+      COMMAND test_extension --gtest_filter=ExtensionHostRun.*)
+    set_tests_properties(extension_host_script PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR}"
+      TIMEOUT 120)
+  endif()
+endif()

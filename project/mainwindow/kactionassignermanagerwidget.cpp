@@ -1,0 +1,7 @@
+#include "kactionassignermanagerwidget.h"
+
+namespace ValdruneQt {
+
+ActionAssignerManagerWidget::ActionAssignerManagerWidget(QWidget* parent) : QFrame(parent) {}
+
+} // namespace ValdruneQt

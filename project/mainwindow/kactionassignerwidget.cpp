@@ -1,0 +1,7 @@
+#include "kactionassignerwidget.h"
+
+namespace ValdruneQt {
+
+ActionAssignerWidget::ActionAssignerWidget(QWidget* parent) : QWidget(parent) {}
+
+} // namespace ValdruneQt

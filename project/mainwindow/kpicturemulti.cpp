@@ -1,0 +1,31 @@
+#include "kpicturemulti.h"
+
+namespace ValdruneQt {
+
+PictureMulti::PictureMulti() : QLabel(nullptr) {}
+
+int PictureMulti::LoadIcons(const QString& base, const QStringList& suffixes, const QString& extension)
+{
+    icons.clear();
+    for (const QString& suffix : suffixes) {
+        QIcon icon;
+        icon.addFile(base + suffix + QLatin1Char('.') + extension, QSize(), QIcon::Normal, QIcon::Off);
+        icons.append(icon);
+    }
+    return 0;
+}
+
+void PictureMulti::SetState(int newState)
+{
+    if (icons.isEmpty()) {
+        state = 0;
+        return;
+    }
+    state = newState;
+    if (state >= icons.size())
+        state = icons.size() - 1;
+    const QIcon& icon = icons.at(state);
+    setPixmap(icon.pixmap(icon.actualSize(QSize(32, 32), QIcon::Normal, QIcon::Off), QIcon::Normal, QIcon::Off));
+}
+
+} // namespace ValdruneQt

@@ -1,0 +1,7 @@
+#include "kprofilesmanagerwidget.h"
+
+namespace ValdruneQt {
+
+ProfilesManagerWidget::ProfilesManagerWidget(QWidget* parent) : QFrame(parent) {}
+
+} // namespace ValdruneQt

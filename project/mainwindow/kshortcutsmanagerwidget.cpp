@@ -1,0 +1,7 @@
+#include "kshortcutsmanagerwidget.h"
+
+namespace ValdruneQt {
+
+ShortCutsManagerWidget::ShortCutsManagerWidget(QWidget* parent) : QFrame(parent) {}
+
+} // namespace ValdruneQt
