@@ -4,8 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
+#include <QVector>
+#include <QXmlStreamReader>
+
+#include <functional>
 
 #include "kfunctions.h"
 #include "kxmlcustomscripts.h"
@@ -41,7 +47,438 @@ void ReleaseFileName(const QString& name)
         names.erase(it);
 }
 
+// What the streaming pass found in a file.
+struct ScanResult {
+    bool ok = true;
+    bool tooDeep = false;
+    qint64 offset = 0; // characters read before the damage
+    qint64 line = 0;
+    qint64 column = 0;
+    QString error;
+    QString encoding;
+};
+
+ScanResult Scan(QXmlStreamReader& reader)
+{
+    // The tree reader recurses once per level and so does the writer: a
+    // nesting in the tens of thousands overflows the stack. Our own files
+    // are a few levels deep (a shortcut: root, input, action, a few more),
+    // so a bound a hundred times deeper refuses nothing we or an editing
+    // user would write and keeps both far from the stack's end.
+    reader.setNamespaceProcessing(false);
+    ScanResult result;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartDocument) {
+            result.encoding = reader.documentEncoding().toString();
+        } else if (token == QXmlStreamReader::StartElement) {
+            if (++depth > XmlDocumentQt::kMaxDepth) {
+                result.ok = false;
+                result.tooDeep = true;
+                result.line = reader.lineNumber();
+                result.column = reader.columnNumber();
+                result.error = QStringLiteral("elements nested deeper than %1 levels").arg(XmlDocumentQt::kMaxDepth);
+                return result;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    if (reader.hasError()) {
+        result.ok = false;
+        result.offset = reader.characterOffset();
+        result.line = reader.lineNumber();
+        result.column = reader.columnNumber();
+        result.error = reader.errorString();
+    }
+    return result;
+}
+
+bool IsXmlChar(uint c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The same bound and the same damage as Scan, for the loader, in one pass
+// over the text without tokens (the token reader takes several times as
+// long as the tree reader on long escaped values): element nesting, and
+// characters and character references XML cannot carry. Anything else is
+// for the tree reader to find.
+ScanResult QuickScan(const QString& text)
+{
+    ScanResult result;
+    const QChar* data = text.constData();
+    const int length = text.size();
+    int depth = 0;
+    auto damage = [&](int at, const QString& what) {
+        result.ok = false;
+        result.offset = at;
+        result.line = 1;
+        int lineStart = 0;
+        for (int k = 0; k < at; ++k) {
+            if (data[k] == QLatin1Char('\n')) {
+                ++result.line;
+                lineStart = k + 1;
+            }
+        }
+        result.column = at - lineStart + 1;
+        result.error = what;
+    };
+    auto find = [&](int from, const char* end) {
+        const int at = text.indexOf(QLatin1String(end), from);
+        return at < 0 ? length : at + int(qstrlen(end));
+    };
+    // Checks the characters of [from, to): false at damage.
+    auto check = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const ushort c = data[i].unicode();
+            if (c < 0x20 || c >= 0xD800) {
+                if (QChar::isHighSurrogate(c) && i + 1 < to && QChar::isLowSurrogate(data[i + 1].unicode())) {
+                    ++i;
+                    continue;
+                }
+                if (!IsXmlChar(c) || QChar::isSurrogate(c)) {
+                    damage(i, QStringLiteral("a character XML cannot carry"));
+                    return false;
+                }
+            } else if (c == '&' && i + 2 < to && data[i + 1] == QLatin1Char('#')) {
+                int k = i + 2;
+                const bool hex = data[k] == QLatin1Char('x');
+                if (hex)
+                    ++k;
+                uint value = 0;
+                int digits = 0;
+                for (; k < to && digits < 9; ++k, ++digits) {
+                    const ushort u = data[k].unicode();
+                    int d = -1;
+                    if (u >= '0' && u <= '9')
+                        d = u - '0';
+                    else if (hex && u >= 'a' && u <= 'f')
+                        d = u - 'a' + 10;
+                    else if (hex && u >= 'A' && u <= 'F')
+                        d = u - 'A' + 10;
+                    if (d < 0)
+                        break;
+                    value = value * (hex ? 16 : 10) + uint(d);
+                }
+                if (digits > 0 && k < to && data[k] == QLatin1Char(';') && !IsXmlChar(value)) {
+                    damage(i, QStringLiteral("a character reference XML cannot carry"));
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    int i = 0;
+    while (i < length) {
+        const int open = text.indexOf(QLatin1Char('<'), i);
+        const int textEnd = open < 0 ? length : open;
+        if (!check(i, textEnd))
+            return result;
+        if (open < 0)
+            break;
+        int end;
+        if (text.midRef(open, 4) == QLatin1String("<!--")) {
+            end = find(open + 4, "-->");
+        } else if (text.midRef(open, 9) == QLatin1String("<![CDATA[")) {
+            end = find(open + 9, "]]>");
+        } else if (text.midRef(open, 2) == QLatin1String("<?")) {
+            end = find(open + 2, "?>");
+        } else {
+            // A tag (or a declaration): up to its '>' outside quotes and
+            // outside a declaration's internal subset.
+            QChar quote;
+            int brackets = 0;
+            end = length;
+            for (int k = open + 1; k < length; ++k) {
+                const QChar c = data[k];
+                if (!quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                    quote = c;
+                } else if (c == QLatin1Char('[')) {
+                    ++brackets;
+                } else if (c == QLatin1Char(']')) {
+                    --brackets;
+                } else if (c == QLatin1Char('>') && brackets <= 0) {
+                    end = k + 1;
+                    break;
+                }
+            }
+            const QChar second = open + 1 < length ? data[open + 1] : QChar();
+            if (second == QLatin1Char('/')) {
+                --depth;
+            } else if (second != QLatin1Char('!')) {
+                if (++depth > XmlDocumentQt::kMaxDepth) {
+                    damage(open, QStringLiteral("elements nested deeper than %1 levels").arg(XmlDocumentQt::kMaxDepth));
+                    result.tooDeep = true;
+                    return result;
+                }
+                if (end <= length && end - 2 > open && data[end - 2] == QLatin1Char('/'))
+                    --depth;
+            }
+        }
+        if (!check(open, end))
+            return result;
+        i = end;
+    }
+    return result;
+}
+
+void SetError(const ScanResult& scan, QString* error, int* line, int* column)
+{
+    if (error)
+        *error = scan.error;
+    if (line)
+        *line = int(scan.line);
+    if (column)
+        *column = int(scan.column);
+}
+
+// Text of one attribute value or text node as the tree writer puts it, built
+// in one pass (the writer's own escaping copies the rest of the string at
+// each escaped character, which grows with the square of the length).
+void AppendEscaped(QString& out, const QString& text, const QTextCodec* codec, bool encodeQuotes, bool encodeWhitespace,
+                   bool encodeCarriageReturn)
+{
+    const bool utf8 = codec && codec->mibEnum() == 106;
+    const int start = out.size();
+    const int length = text.size();
+    out.reserve(out.size() + length + length / 8);
+    auto reference = [&out](ushort c) {
+        out += QLatin1String("&#x");
+        out += QString::number(c, 16);
+        out += QLatin1Char(';');
+    };
+    for (int i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (u == '<') {
+            out += QLatin1String("&lt;");
+        } else if (encodeQuotes && u == '"') {
+            out += QLatin1String("&quot;");
+        } else if (u == '&') {
+            out += QLatin1String("&amp;");
+        } else if (u == '>' && out.size() - start >= 2 && out.at(out.size() - 1) == QLatin1Char(']') &&
+                   out.at(out.size() - 2) == QLatin1Char(']')) {
+            out += QLatin1String("&gt;");
+        } else if (encodeWhitespace && (u == 0xA || u == 0xD || u == 0x9)) {
+            reference(u);
+        } else if (encodeCarriageReturn && u == 0xD) {
+            out += QLatin1String("&#xd;");
+        } else if (u < 0x80 || (utf8 && !c.isSurrogate()) || (codec && codec->canEncode(c))) {
+            out += c;
+        } else {
+            reference(u);
+        }
+    }
+}
+
+// Values shorter than this are left to the tree writer.
+constexpr int kLongText = 512;
+
+// Writes document through save (the tree writer) into a string stream with
+// codec (none: the stream's default). Long attribute values and text nodes
+// go through a copy of the document in which each is a marker, and are put
+// in their place afterwards with the same escaping done in one pass. False
+// when the document is nested deeper than the bound (the writer would
+// overflow the stack) or holds text XML cannot carry.
+bool WriteDocument(const QDomDocument& document, const char* codec,
+                   const std::function<void(const QDomDocument&, QTextStream&)>& save, bool verify, QString& out)
+{
+    // The markup as written must read back; long texts put in afterwards
+    // were checked above and are escaped here, so reading the rest is enough.
+    auto readsBack = [verify](const QString& text) {
+        if (!verify)
+            return true;
+        QXmlStreamReader reader(text);
+        return Scan(reader).ok;
+    };
+    // One pass over the tree without recursion: the depth, and whether any
+    // text is long.
+    bool anyLong = false;
+    {
+        int depth = 0;
+        QDomNode node = document.firstChild();
+        while (!node.isNull()) {
+            if (node.isElement()) {
+                if (depth + 1 > XmlDocumentQt::kMaxDepth)
+                    return false;
+                const QDomNamedNodeMap attributes = node.attributes();
+                for (int i = 0; i < attributes.count(); ++i) {
+                    const QString value = attributes.item(i).nodeValue();
+                    if (!IsStorableXmlText(value))
+                        return false;
+                    anyLong = anyLong || value.size() >= kLongText;
+                }
+            } else if (node.isCharacterData()) {
+                // Text, character data and comments. Half a surrogate pair
+                // would be written as "?": the text would come back changed.
+                const QString value = node.nodeValue();
+                if (!IsStorableXmlText(value))
+                    return false;
+                anyLong = anyLong || (node.isText() && !node.isCDATASection() && value.size() >= kLongText);
+            }
+            if (node.hasChildNodes()) {
+                node = node.firstChild();
+                ++depth;
+                continue;
+            }
+            while (!node.isNull() && node.nextSibling().isNull()) {
+                node = node.parentNode();
+                --depth;
+                if (depth < 0)
+                    node = QDomNode();
+            }
+            if (!node.isNull())
+                node = node.nextSibling();
+        }
+    }
+
+    auto saveTo = [&](const QDomDocument& source, QString& text) -> const QTextCodec* {
+        QTextStream stream(&text, QIODevice::WriteOnly);
+        if (codec)
+            stream.setCodec(codec);
+        save(source, stream);
+        stream.flush();
+        return stream.codec();
+    };
+    if (!anyLong) {
+        out.clear();
+        saveTo(document, out);
+        return readsBack(out);
+    }
+
+    struct Marked {
+        QString value;
+        bool attribute;
+    };
+    QVector<Marked> marked;
+    const QString nonce = QStringLiteral("vdrtext") + QString::number(QRandomGenerator::global()->generate64(), 36) +
+                          QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1Char('n');
+    QDomDocument copy = document.cloneNode(true).toDocument();
+    auto mark = [&](QDomNode node, bool attribute) {
+        const QString value = node.nodeValue();
+        if (value.size() < kLongText)
+            return;
+        node.setNodeValue(nonce + QString::number(marked.size()) + QLatin1Char('z'));
+        marked.append({value, attribute});
+    };
+    for (QDomNode node = copy.firstChild(); !node.isNull();) {
+        if (node.isElement()) {
+            const QDomNamedNodeMap attributes = node.attributes();
+            for (int i = 0; i < attributes.count(); ++i)
+                mark(attributes.item(i), true);
+        } else if (node.isText() && !node.isCDATASection()) {
+            mark(node, false);
+        }
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull())
+            node = node.parentNode();
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+
+    QString skeleton;
+    const QTextCodec* used = saveTo(copy, skeleton);
+    if (!readsBack(skeleton))
+        return false;
+    out.clear();
+    out.reserve(skeleton.size() + [&marked] {
+        int total = 0;
+        for (const Marked& m : marked)
+            total += m.value.size();
+        return total;
+    }());
+    int put = 0;
+    int from = 0;
+    for (;;) {
+        const int at = skeleton.indexOf(nonce, from);
+        if (at < 0)
+            break;
+        const int digits = at + nonce.size();
+        const int end = skeleton.indexOf(QLatin1Char('z'), digits);
+        bool ok = false;
+        const int index = end < 0 ? -1 : skeleton.midRef(digits, end - digits).toInt(&ok);
+        if (!ok || index < 0 || index >= marked.size())
+            break;
+        out += skeleton.midRef(from, at - from);
+        const Marked& m = marked.at(index);
+        // As the writer escapes them: attribute values with quotes and
+        // whitespace as references, text with carriage returns only.
+        AppendEscaped(out, m.value, used, m.attribute, m.attribute, !m.attribute);
+        ++put;
+        from = end + 1;
+    }
+    if (put != marked.size()) {
+        // A marker went missing (text of the document that looks like one):
+        // the tree writer alone, slow but sure.
+        out.clear();
+        saveTo(document, out);
+        return readsBack(out);
+    }
+    out += skeleton.midRef(from);
+    return true;
+}
+
 } // namespace
+
+const int XmlDocumentQt::kMaxDepth = 256;
+
+bool XmlDocumentQt::CheckXml(const QByteArray& bytes, QString* error, qint64* line, qint64* column)
+{
+    QXmlStreamReader reader(bytes);
+    const ScanResult scan = Scan(reader);
+    if (error)
+        *error = scan.error;
+    if (line)
+        *line = scan.line;
+    if (column)
+        *column = scan.column;
+    return scan.ok;
+}
+
+bool XmlDocumentQt::ReadXml(const QByteArray& bytes, QDomDocument& document, QString* error, int* line, int* column)
+{
+    // The text as the tree reader will see it: the file's marked (or
+    // declared) encoding, else UTF-8.
+    QXmlStreamReader head(bytes);
+    head.setNamespaceProcessing(false);
+    head.readNext();
+    const QString declared = head.documentEncoding().toString();
+    QTextCodec* codec = declared.isEmpty() ? nullptr : QTextCodec::codecForName(declared.toLatin1());
+    codec = QTextCodec::codecForUtfText(bytes, codec ? codec : QTextCodec::codecForMib(106));
+    QString text = codec->toUnicode(bytes);
+    if (!text.isEmpty() && text.at(0) == QChar(QChar::ByteOrderMark))
+        text.remove(0, 1);
+    const ScanResult scan = QuickScan(text);
+    document = QDomDocument();
+    if (scan.ok)
+        return document.setContent(bytes, false, error, line, column);
+    // Too deep: refused whole. Damage: the tree reader gets the text before it.
+    if (!scan.tooDeep)
+        document.setContent(text.left(int(scan.offset)), false);
+    SetError(scan, error, line, column);
+    return false;
+}
+
+bool XmlDocumentQt::ReadXml(const QString& text, QDomDocument& document, QString* error, int* line, int* column)
+{
+    document = QDomDocument();
+    const ScanResult scan = QuickScan(text);
+    if (scan.ok)
+        return document.setContent(text, false, error, line, column);
+    if (!scan.tooDeep)
+        document.setContent(text.left(int(scan.offset)), false);
+    SetError(scan, error, line, column);
+    return false;
+}
 
 XmlDocumentQt::XmlDocumentQt(const QString& fileName, QIODevice* content)
     : QObject(nullptr), m_FileName(fileName), m_Clean(true)
@@ -74,9 +511,10 @@ bool XmlDocumentQt::IsFileNameInUse(const QString& fileName)
 void XmlDocumentQt::LoadContent(QIODevice* content)
 {
     m_Document = QDomDocument();
+    m_ReadError = false;
     if (content) {
-        // A parse error keeps what was read before it.
-        m_Document.setContent(content, false);
+        // Damage keeps what was read before it.
+        m_ReadError = !ReadXml(content->readAll(), m_Document);
     } else {
         m_Document.setContent(QString::fromLatin1(kBareDeclaration), false);
     }
@@ -84,8 +522,7 @@ void XmlDocumentQt::LoadContent(QIODevice* content)
 
 void XmlDocumentQt::LoadContent(const QString& text)
 {
-    m_Document = QDomDocument();
-    m_Document.setContent(text, false);
+    m_ReadError = !ReadXml(text, m_Document);
 }
 
 QDomElement XmlDocumentQt::GetPropertiesElement() const
@@ -124,6 +561,9 @@ bool XmlDocumentQt::SetProperty(const QString& name, const QString& value)
     if (!properties.hasAttribute(name) || properties.attribute(name) != value) {
         properties.setAttribute(name, value);
         m_Clean = false;
+        // The store finds shortcuts by "id" and profiles by "time".
+        if (name == QLatin1String("id") || name == QLatin1String("time"))
+            Valdrune::InvalidateLookups();
     }
     return true;
 }
@@ -135,9 +575,14 @@ bool XmlDocumentQt::SetNodeAttribute(QDomNode node, const QString& name, const Q
         return false;
     if (element.hasAttribute(name) && element.attribute(name) == value)
         return false;
+    if (!IsStorableXmlText(value))
+        return false;
     element.setAttribute(name, value);
     m_Clean = false;
     InvalidateLookups();
+    if (element.tagName() == QLatin1String("properties") &&
+        (name == QLatin1String("id") || name == QLatin1String("time")))
+        Valdrune::InvalidateLookups();
     return true;
 }
 
@@ -164,8 +609,25 @@ int XmlDocumentQt::GetDocType() const
     return DOC_TYPE_UNKNOWN;
 }
 
+bool XmlDocumentQt::Serialize(QByteArray& bytes) const
+{
+    QString text;
+    if (!WriteDocument(m_Document, "UTF-8",
+                       [](const QDomDocument& d, QTextStream& s) { d.save(s, 4, QDomNode::EncodingFromTextStream); },
+                       true, text))
+        return false;
+    bytes = text.toUtf8();
+    return true;
+}
+
 int XmlDocumentQt::SaveToFile(const QString& path) const
 {
+    QByteArray bytes;
+    if (!Serialize(bytes)) {
+        DebugPrint(L"Valdrune: %s not saved: the document would not read back\n",
+                   reinterpret_cast<const wchar_t*>(path.toStdWString().c_str()));
+        return int(QFileDevice::WriteError);
+    }
     Valdrune::CreateFolders();
     // Written to a temporary file and committed, so a failed write leaves the
     // old file whole and is reported.
@@ -174,15 +636,8 @@ int XmlDocumentQt::SaveToFile(const QString& path) const
         const int error = file.error();
         return error != QFileDevice::NoError ? error : int(QFileDevice::OpenError);
     }
-    {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        m_Document.save(stream, 4, QDomNode::EncodingFromTextStream);
-        stream.flush();
-        if (stream.status() != QTextStream::Ok) {
-            file.cancelWriting();
-        }
-    }
+    if (file.write(bytes) != bytes.size())
+        file.cancelWriting();
     if (!file.commit()) {
         const int error = file.error();
         return error != QFileDevice::NoError ? error : int(QFileDevice::WriteError);
@@ -192,7 +647,10 @@ int XmlDocumentQt::SaveToFile(const QString& path) const
 
 QString XmlDocumentQt::ToString() const
 {
-    return m_Document.toString(1);
+    QString text;
+    if (!WriteDocument(m_Document, nullptr, [](const QDomDocument& d, QTextStream& s) { d.save(s, 1); }, false, text))
+        return QString();
+    return text;
 }
 
 QDomNode XmlDocumentQt::GetRootElement() const
@@ -204,10 +662,13 @@ bool XmlDocumentQt::SetContent(const QString& text)
 {
     if (text.isEmpty())
         return false;
+    if (QuickScan(text).tooDeep)
+        return false;
     QDomDocument parsed;
     parsed.setContent(text, true);
     m_Document = parsed;
     InvalidateLookups();
+    Valdrune::InvalidateLookups();
     return true;
 }
 
@@ -216,10 +677,13 @@ bool XmlDocumentQt::CopyContent(const XmlDocumentQt* source)
     if (!source)
         return false;
     const QString text = source->ToString();
+    if (text.isEmpty() && !source->GetDocument().firstChild().isNull())
+        return false;
     QDomDocument parsed;
     parsed.setContent(text, false);
     m_Document = parsed;
     InvalidateLookups();
+    Valdrune::InvalidateLookups();
     return true;
 }
 

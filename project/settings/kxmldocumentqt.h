@@ -51,12 +51,34 @@ public:
     QDomDocument& GetDocument() { return m_Document; }
     const QDomDocument& GetDocument() const { return m_Document; }
 
+    // True when reading stopped early at damage and what came before it was
+    // kept: the document holds only part of its file.
+    bool WasReadInPart() const { return m_ReadError && !m_Document.firstChildElement().isNull(); }
+    // True when the last load met damage (kept in part or nothing at all).
+    bool HadReadError() const { return m_ReadError; }
+
     // The first element named "properties" in document order; null if none.
     QDomElement GetPropertiesElement() const;
 
     // Names of the files of every live document, so that new names never
     // repeat one that is in use.
     static bool IsFileNameInUse(const QString& fileName);
+
+    // Deepest element nesting a settings file may have; see the source.
+    static const int kMaxDepth;
+
+    // Reads settings-file bytes into document (no namespace processing). A
+    // streaming pass goes first: a file nested deeper than kMaxDepth is
+    // refused whole (the document stays empty), and reading stops at the
+    // first damage it finds, keeping what came before it, as the tree reader
+    // does at its own errors. Returns true only when the whole file was read.
+    static bool ReadXml(const QByteArray& bytes, QDomDocument& document, QString* error = nullptr,
+                        int* line = nullptr, int* column = nullptr);
+    static bool ReadXml(const QString& text, QDomDocument& document, QString* error = nullptr,
+                        int* line = nullptr, int* column = nullptr);
+    // The streaming pass alone: false for damage or too deep a nesting.
+    static bool CheckXml(const QByteArray& bytes, QString* error = nullptr, qint64* line = nullptr,
+                         qint64* column = nullptr);
 
     // Drops what a document class derived from its content (lookup tables);
     // called whenever the base changes or replaces the content.
@@ -68,9 +90,14 @@ protected:
     void LoadContent(QIODevice* content);
     void LoadContent(const QString& text);
 
+    // The document as the file holds it (UTF-8), or false when it would not
+    // read back whole: too deep, or text XML cannot carry.
+    bool Serialize(QByteArray& bytes) const;
+
     QDomDocument m_Document;
     QString m_FileName;
     bool m_Clean = true;
+    bool m_ReadError = false;
 };
 
 } // namespace ValdruneQt
