@@ -3,7 +3,9 @@
 #   ./dev.sh deps    install the Debian packages that are missing (and any named after it)
 #   ./dev.sh build   configure and build (build/)
 #   ./dev.sh run     deps + build, then start the stand-in host with both plug-ins
-#   ./dev.sh test    deps + build, then run every test
+#                    (without a display: a short demonstration under Xvfb)
+#   ./dev.sh test    deps + build, then run every test, then again under the sanitizers
+#                    (SKIP_TSAN=1, SKIP_ASAN=1 skip the ThreadSanitizer and Address/UB runs)
 #   ./dev.sh bench   deps + build, then run the benchmarks
 #   ./dev.sh fuzz    deps + clang, builds fuzz/ (<build>-fuzz), runs each target FUZZ_SECONDS (30)
 set -euo pipefail
@@ -53,17 +55,20 @@ build() {
 fuzz() {
   local fuzz_build=${FUZZ_BUILD_DIR:-$BUILD-fuzz}
   local seconds=${FUZZ_SECONDS:-30}
-  cmake -S "$ROOT/fuzz" -B "$fuzz_build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake -S "$ROOT/fuzz" -B "$fuzz_build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
   cmake --build "$fuzz_build" -j"$(nproc)"
   local failed=()
   for target in "$fuzz_build"/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     local name corpus artifacts
     name=$(basename "$target")
     corpus="$fuzz_build/corpus/$name"
     artifacts="$fuzz_build/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"
-    cp -n "$fuzz_build"/seeds/* "$corpus"/ 2>/dev/null || true
+    # Each target's own seeds (fuzz/seeds/<target>/) and those made at build
+    # time (the cipher target's, <build>/seeds/<target>/).
+    cp -n "$ROOT/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true
+    cp -n "$fuzz_build/seeds/$name"/* "$corpus"/ 2>/dev/null || true
     echo "dev.sh: fuzzing $name for $seconds s"
     if ! "$target" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
         -artifact_prefix="$artifacts" "$corpus"; then
@@ -77,13 +82,53 @@ fuzz() {
   echo "dev.sh: fuzzing found no fault"
 }
 
-run_host() {
-  local args=("$@")
-  local host="$BUILD/hostapp/valdrune-host"
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$host" "${args[@]}"
+# Runs every benchmark program (regular executable files only: CMake's
+# *_autogen folders match the same pattern) and fails when one of them
+# reports a figure over its bar or fails to run.
+run_benches() {
+  local failed=() ran=0
+  for b in "$BUILD"/bench/bench_*; do
+    [ -f "$b" ] && [ -x "$b" ] || continue
+    ran=$((ran + 1))
+    echo "dev.sh: running $(basename "$b")"
+    if ! "$b" "$@"; then
+      failed+=("$(basename "$b")")
+    fi
+  done
+  if [ "$ran" -eq 0 ]; then
+    echo "dev.sh: no benchmark program in $BUILD/bench" >&2
+    return 1
   fi
-  exec "$host" "${args[@]}"
+  if [ ${#failed[@]} -ne 0 ]; then
+    echo "dev.sh: over the bar or failed: ${failed[*]}" >&2
+    return 1
+  fi
+  echo "dev.sh: every benchmark figure is within its bar"
+}
+
+# With a display: the host's window. Without one a window would open on
+# nobody's screen, so the sample keys run as a short demonstration under
+# Xvfb instead: the listener lines go to the terminal and a screenshot is
+# saved.
+run_host() {
+  local host="$BUILD/hostapp/valdrune-host"
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec "$host" "$@"
+  fi
+  local demo="$ROOT/hostapp/demo/demo.txt"
+  local shot="$BUILD/valdrune-demo.png"
+  echo "dev.sh: no display: running the sample keys as a demonstration under Xvfb ($demo)"
+  echo "dev.sh: the listener's lines follow"
+  local status=0
+  xvfb-run -a -s "-screen 0 1600x1000x24" "$host" --script "$demo" --screenshot "$shot" "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "dev.sh: the demonstration failed (exit code $status)" >&2
+    return "$status"
+  fi
+  echo "dev.sh: screenshot of the window after the demonstration: $shot"
+  echo "dev.sh: to drive the host yourself, write key presses and listener lines in a file"
+  echo "        and run: xvfb-run -a $host --script FILE --screenshot OUT.png"
+  echo "        (line format: $host --help)"
 }
 
 cmd=${1:-}
@@ -101,16 +146,19 @@ case "$cmd" in
     if [ -x tests/run_tsan.sh ] && [ "${SKIP_TSAN:-}" != 1 ]; then
       TSAN_BUILD_DIR="$BUILD-tsan" tests/run_tsan.sh
     fi
+    # The whole suite again, under AddressSanitizer and
+    # UndefinedBehaviorSanitizer with leak detection.
+    if [ -x tests/run_asan.sh ] && [ "${SKIP_ASAN:-}" != 1 ]; then
+      ASAN_BUILD_DIR="$BUILD-asan" tests/run_asan.sh
+    fi
     ;;
   bench)
     deps; build
-    for b in "$BUILD"/bench/bench_*; do
-      [ -x "$b" ] && "$b" "$@"
-    done
+    run_benches "$@"
     ;;
   fuzz) deps "${FUZZ_PACKAGES[@]}"; fuzz ;;
   *)
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     exit 1
     ;;
 esac

@@ -1,20 +1,41 @@
-// Time of one variant lookup (FindAction) on a shortcut with every variant
-// filled and on one of 1,000 actions. Bar: under 10 microseconds each,
-// median of the repetitions.
+// Time of one variant lookup (FindAction), each kind of call apart:
+//   - cold after a load: the first lookup on a freshly read shortcut (it
+//     builds the lookup index);
+//   - cold after an edit: the first lookup after an edit of a variant (the
+//     index is built again);
+//   - warm: a lookup on an index that is up to date.
+// On a shortcut with every variant filled (5 inputs x 8 modes x 4 selections
+// x 8 masks x 4 presses = 5,120 variants) and on one of 1,000 variants. Each
+// call is timed on its own; the figures are the median, the 99th percentile
+// and the worst call. Bars: a cold lookup under 1 ms (median and 99th
+// percentile; the worst call is shown, on a shared machine it also holds
+// the scheduler's pauses), a warm one under 10 microseconds (median). Every lookup is checked against
+// the variant it must find. The program exits non-zero when a figure misses
+// its bar or a lookup found the wrong variant.
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDomElement>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kxmlfunctionqt.h"
 
 namespace {
 
-constexpr double kBarMicroseconds = 10.0;
+constexpr double kColdBarUs = 1000.0;
+constexpr double kWarmBarUs = 10.0;
+constexpr int kLoadSamples = 1000;
+constexpr int kEditSamples = 5000;
+constexpr int kWarmSamples = 200000;
 
 struct Key {
     QString input;
@@ -22,6 +43,7 @@ struct Key {
     int selection;
     int press;
     int modifiers;
+    int actionId;
 };
 
 const QStringList kInputs = {"Editable Poly", "Edit Poly", "Unwrap UVW", "No modifier", "Override Mode"};
@@ -29,56 +51,56 @@ const QStringList kModes = {"global", "objects", "vertex", "edge", "border", "po
 const int kMasks[] = {3, 7, 11, 15, 19, 23, 27, 31};
 
 // A shortcut with the given inputs x modes x selections x masks x presses,
-// each variant with its tree path and a host action.
+// each variant with its tree path and a host action, in the shape the
+// editor writes: per input the variant tree, then the actions.
 struct Shortcut {
-    std::unique_ptr<ValdruneQt::XmlFunctionQt> doc;
-    QVector<Key> keys;
+    QByteArray bytes;
+    QVector<Key> keys; // in a scattered order
 };
 
 Shortcut Make(int inputs, int modes, int selections, int masks, int presses)
 {
     Shortcut s;
-    QString text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PEXIL_XML_FUNCTION>"
-                   "<properties name=\"Bench\" id=\"0123456789abcdef0123456789abcdef\" time=\"1\" dependent=\"1108\"/>";
+    QString text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PEXIL_XML_FUNCTION>\n"
+                   "    <properties name=\"Bench\" version=\"1003\" id=\"0123456789abcdef0123456789abcdef\" "
+                   "time=\"1\" dependent=\"1108\" forcevi=\"0\"/>\n";
+    int id = 0;
     for (int i = 0; i < inputs; ++i) {
-        text += QString("<input type=\"%1\"><modes>").arg(kInputs[i]);
+        text += QString("    <input type=\"%1\">\n        <modes>\n").arg(kInputs[i]);
         for (int m = 0; m < modes; ++m) {
-            text += QString("<mode name=\"%1\">").arg(kModes[m]);
+            text += QString("            <mode name=\"%1\">\n").arg(kModes[m]);
             for (int sel = 0; sel < selections; ++sel) {
-                text += QString("<selection name=\"%1\">").arg(sel);
+                text += QString("                <selection name=\"%1\">\n").arg(sel);
                 for (int k = 0; k < masks; ++k) {
-                    text += QString("<modifiers name=\"%1\">").arg(kMasks[k]);
+                    text += QString("                    <modifiers name=\"%1\">\n").arg(kMasks[k]);
                     for (int p = 1; p <= presses; ++p)
-                        text += QString("<press name=\"%1\"/>").arg(p);
-                    text += "</modifiers>";
+                        text += QString("                        <press name=\"%1\"/>\n").arg(p);
+                    text += "                    </modifiers>\n";
                 }
-                text += "</selection>";
+                text += "                </selection>\n";
             }
-            text += "</mode>";
+            text += "            </mode>\n";
         }
-        text += "</modes>";
-        int id = 0;
+        text += "        </modes>\n";
         for (int m = 0; m < modes; ++m)
             for (int sel = 0; sel < selections; ++sel)
                 for (int k = 0; k < masks; ++k)
                     for (int p = 1; p <= presses; ++p) {
-                        text += QString("<action mode=\"%1\" selection=\"%2\" press=\"%3\" modifiers=\"%4\" "
+                        ++id;
+                        text += QString("        <action mode=\"%1\" selection=\"%2\" press=\"%3\" modifiers=\"%4\" "
                                         "group=\"Main UI\" category=\"Tools\" action=\"Action %5\" tableId=\"1\" "
-                                        "actionId=\"%5\"/>")
+                                        "actionId=\"%5\"/>\n")
                                     .arg(kModes[m])
                                     .arg(sel)
                                     .arg(p)
                                     .arg(kMasks[k])
-                                    .arg(++id);
-                        s.keys.append(Key{kInputs[i], kModes[m], sel, p, kMasks[k]});
+                                    .arg(id);
+                        s.keys.append(Key{kInputs[i], kModes[m], sel, p, kMasks[k], id});
                     }
-        text += "</input>";
+        text += "    </input>\n";
     }
-    text += "</PEXIL_XML_FUNCTION>";
-    QByteArray bytes = text.toUtf8();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    s.doc = std::make_unique<ValdruneQt::XmlFunctionQt>("bench.xml", &buffer);
+    text += "</PEXIL_XML_FUNCTION>\n";
+    s.bytes = text.toUtf8();
     // Visit the keys in a scattered order, so no lookup profits from the last.
     QVector<Key> scattered;
     const int n = s.keys.size();
@@ -88,70 +110,213 @@ Shortcut Make(int inputs, int modes, int selections, int masks, int presses)
     return s;
 }
 
-void Lookup(benchmark::State& state, const Shortcut& s)
+std::unique_ptr<ValdruneQt::XmlFunctionQt> Load(const Shortcut& s)
 {
-    int i = 0;
-    int found = 0;
-    const int n = s.keys.size();
-    // The first lookup reads the document; the ones timed are the later ones.
-    s.doc->FindAction(s.keys[0].input, s.keys[0].mode, 0, 1, 3);
-    for (auto _ : state) {
-        const Key& k = s.keys[i];
-        const QDomNode action = s.doc->FindAction(k.input, k.mode, k.selection, k.press, k.modifiers);
-        found += action.isNull() ? 0 : 1;
-        benchmark::DoNotOptimize(action);
-        i = (i + 1 == n) ? 0 : i + 1;
-    }
-    if (found != int(state.iterations()))
-        state.SkipWithError("a variant was not found");
-    state.counters["actions"] = n;
-    state.counters["bar_us"] = kBarMicroseconds;
+    QByteArray bytes = s.bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return std::make_unique<ValdruneQt::XmlFunctionQt>("bench.xml", &buffer);
 }
 
-void BM_FindAction_EveryVariant(benchmark::State& state)
+const Shortcut& EveryVariant()
 {
     // 5 inputs, all 8 modes, selections 0 to 3, the eight masks, 4 presses.
     static const Shortcut s = Make(5, 8, 4, 8, 4);
-    Lookup(state, s);
+    return s;
 }
 
-void BM_FindAction_1000Actions(benchmark::State& state)
+const Shortcut& Thousand()
 {
     // 5 inputs x 5 modes x 4 selections x 5 masks x 2 presses = 1,000 actions.
     static const Shortcut s = Make(5, 5, 4, 5, 2);
-    Lookup(state, s);
+    return s;
 }
 
-BENCHMARK(BM_FindAction_EveryVariant)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FindAction_1000Actions)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+// True when the node is the variant of the key (its own id).
+bool IsVariantOf(const QDomNode& node, const Key& key)
+{
+    return !node.isNull() && node.toElement().attribute("actionId").toInt() == key.actionId;
+}
 
-// Prints, after the usual table, one line per benchmark: its median against
-// the bar.
-class BarReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-                continue;
-            const double us = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
-                              benchmark::GetTimeUnitMultiplier(run.time_unit);
-            m_Lines.push_back(std::string(run.run_name.function_name) + ": median " + std::to_string(us) +
-                              " us per lookup, bar " + std::to_string(kBarMicroseconds) + " us -> " +
-                              (us < kBarMicroseconds ? "within the bar" : "OVER THE BAR"));
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const std::string& line : m_Lines)
-            std::printf("%s\n", line.c_str());
-    }
+// One timed lookup, in microseconds.
+double TimedLookup(const ValdruneQt::XmlFunctionQt& doc, const Key& k, bool& right)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const QDomNode action = doc.FindAction(k.input, k.mode, k.selection, k.press, k.modifiers);
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(action);
+    right = IsVariantOf(action, k);
+    return std::chrono::duration<double, std::micro>(end - start).count();
+}
 
-private:
-    std::vector<std::string> m_Lines;
+struct Figure {
+    std::string name;
+    std::size_t samples = 0;
+    double median = 0;
+    double p99 = 0;
+    double worst = 0;
+    double bar = 0;
+    bool tailCounts = false; // the bar holds for the 99th percentile as well
+    int wrong = 0;
+    bool Within() const { return wrong == 0 && median < bar && (!tailCounts || p99 < bar); }
 };
+
+std::vector<Figure>& Figures()
+{
+    static std::vector<Figure> figures;
+    return figures;
+}
+
+void Record(benchmark::State& state, const std::string& name, std::vector<double> us, double bar, bool tailCounts,
+            int wrong)
+{
+    Figure f;
+    f.name = name;
+    f.samples = us.size();
+    f.bar = bar;
+    f.tailCounts = tailCounts;
+    f.wrong = wrong;
+    if (!us.empty()) {
+        std::sort(us.begin(), us.end());
+        f.median = us[us.size() / 2];
+        f.p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+        f.worst = us.back();
+    }
+    state.counters["median_us"] = f.median;
+    state.counters["p99_us"] = f.p99;
+    state.counters["worst_us"] = f.worst;
+    if (wrong)
+        state.SkipWithError("a lookup found the wrong variant");
+    Figures().push_back(f);
+}
+
+// The first lookup on a freshly read document; the read is not timed.
+void ColdAfterLoad(benchmark::State& state, const Shortcut& s, const std::string& name)
+{
+    std::vector<double> us;
+    us.reserve(kLoadSamples);
+    int wrong = 0;
+    int i = 0;
+    for (auto _ : state) {
+        std::unique_ptr<ValdruneQt::XmlFunctionQt> doc = Load(s);
+        const Key& k = s.keys[i];
+        bool right = false;
+        const double t = TimedLookup(*doc, k, right);
+        us.push_back(t);
+        state.SetIterationTime(t * 1e-6);
+        wrong += right ? 0 : 1;
+        i = (i + 1) % s.keys.size();
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    Record(state, name, std::move(us), kColdBarUs, true, wrong);
+}
+
+// The first lookup after an edit of another variant (its group written,
+// each time with a new value); the edit is not timed.
+void ColdAfterEdit(benchmark::State& state, const Shortcut& s, const std::string& name)
+{
+    std::unique_ptr<ValdruneQt::XmlFunctionQt> doc = Load(s);
+    std::vector<double> us;
+    us.reserve(kEditSamples);
+    int wrong = 0;
+    int i = 0;
+    int edits = 0;
+    const int n = s.keys.size();
+    for (auto _ : state) {
+        const Key& e = s.keys[(i + n / 2) % n];
+        if (!doc->SetActionGroup(e.input, e.mode, e.selection, e.press, e.modifiers,
+                                 QString("Group %1").arg(edits++)))
+            ++wrong;
+        const Key& k = s.keys[i];
+        bool right = false;
+        const double t = TimedLookup(*doc, k, right);
+        us.push_back(t);
+        state.SetIterationTime(t * 1e-6);
+        wrong += right ? 0 : 1;
+        i = (i + 1) % n;
+    }
+    // The edits happened: the last edited variant holds the last value.
+    const Key& last = s.keys[(i - 1 + n / 2 + n) % n];
+    QString group;
+    if (edits > 0 && (!doc->GetActionGroup(last.input, last.mode, last.selection, last.press, last.modifiers, group) ||
+                      group != QString("Group %1").arg(edits - 1)))
+        ++wrong;
+    Record(state, name, std::move(us), kColdBarUs, true, wrong);
+}
+
+void Warm(benchmark::State& state, const Shortcut& s, const std::string& name)
+{
+    std::unique_ptr<ValdruneQt::XmlFunctionQt> doc = Load(s);
+    // The first lookup builds the index; the ones timed are the later ones.
+    bool right = false;
+    TimedLookup(*doc, s.keys[0], right);
+    std::vector<double> us;
+    us.reserve(kWarmSamples);
+    int wrong = right ? 0 : 1;
+    int i = 0;
+    const int n = s.keys.size();
+    for (auto _ : state) {
+        const double t = TimedLookup(*doc, s.keys[i], right);
+        us.push_back(t);
+        state.SetIterationTime(t * 1e-6);
+        wrong += right ? 0 : 1;
+        i = (i + 1 == n) ? 0 : i + 1;
+    }
+    Record(state, name, std::move(us), kWarmBarUs, false, wrong);
+}
+
+void BM_FindAction_EveryVariant_ColdAfterLoad(benchmark::State& state)
+{
+    ColdAfterLoad(state, EveryVariant(), "5,120 variants, cold after a load");
+}
+void BM_FindAction_EveryVariant_ColdAfterEdit(benchmark::State& state)
+{
+    ColdAfterEdit(state, EveryVariant(), "5,120 variants, cold after an edit");
+}
+void BM_FindAction_EveryVariant_Warm(benchmark::State& state)
+{
+    Warm(state, EveryVariant(), "5,120 variants, warm");
+}
+void BM_FindAction_1000Actions_ColdAfterLoad(benchmark::State& state)
+{
+    ColdAfterLoad(state, Thousand(), "1,000 variants, cold after a load");
+}
+void BM_FindAction_1000Actions_ColdAfterEdit(benchmark::State& state)
+{
+    ColdAfterEdit(state, Thousand(), "1,000 variants, cold after an edit");
+}
+void BM_FindAction_1000Actions_Warm(benchmark::State& state)
+{
+    Warm(state, Thousand(), "1,000 variants, warm");
+}
+
+BENCHMARK(BM_FindAction_EveryVariant_ColdAfterLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kLoadSamples);
+BENCHMARK(BM_FindAction_EveryVariant_ColdAfterEdit)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kEditSamples);
+BENCHMARK(BM_FindAction_EveryVariant_Warm)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kWarmSamples);
+BENCHMARK(BM_FindAction_1000Actions_ColdAfterLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kLoadSamples);
+BENCHMARK(BM_FindAction_1000Actions_ColdAfterEdit)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kEditSamples);
+BENCHMARK(BM_FindAction_1000Actions_Warm)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kWarmSamples);
+
+// Prints each figure against its bar after the usual table; false when one
+// misses it.
+bool PrintFigures()
+{
+    bool within = true;
+    std::printf("FindAction, one call at a time (median / 99th percentile / worst):\n");
+    for (const Figure& f : Figures()) {
+        std::printf("  %-36s %7zu calls: %8.2f / %8.2f / %8.2f us; bar %.0f us (%s) -> %s\n", f.name.c_str(),
+                    f.samples, f.median, f.p99, f.worst, f.bar, f.tailCounts ? "median and 99th percentile" : "median",
+                    f.wrong ? "WRONG VARIANT FOUND" : f.Within() ? "within the bar" : "OVER THE BAR");
+        within = within && f.Within();
+    }
+    if (Figures().empty()) {
+        std::printf("  no figure was taken\n");
+        return false;
+    }
+    return within;
+}
 
 } // namespace
 
@@ -159,8 +324,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    BarReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return PrintFigures() ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "kcatalogue.h"
 #include "kfunctions.h"
 #include "kresources.h"
 #include "kvaldrune.h"
@@ -113,6 +114,12 @@ struct Settings {
     }
 };
 
+bool& Failed()
+{
+    static bool failed = false;
+    return failed;
+}
+
 Settings& Shared()
 {
     static Settings* settings = new Settings;
@@ -140,12 +147,51 @@ void BM_InitLargeSettings(benchmark::State& state)
     state.counters["documents"] = documents;
     state.counters["us_per_document"] = worst * 1e6 / documents;
     std::printf("Init: %d shortcuts of %d variants, %d profiles, %d wheel-event sets: worst %.3f s "
-                "(%.1f us per document; bound 1 s) %s\n",
+                "(%.1f us per document; bar 1 s) %s\n",
                 Valdrune::GetFunctionsList()->size(), kVariants, Valdrune::GetProfilesList()->size(),
                 Valdrune::GetWheelEventsList()->size(), worst, worst * 1e6 / documents,
-                worst < 1.0 ? "within bound" : "OVER BOUND");
+                worst < 1.0 ? "within the bar" : "OVER THE BAR");
+    if (worst >= 1.0)
+        Failed() = true;
 }
 BENCHMARK(BM_InitLargeSettings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Counts the macro references of the variants of every shortcut assigned
+// to a key of the profile: fine ones (the host knows the stored id and its
+// text is the stored action text, as the repair tests) and stale ones.
+struct ReferenceCount {
+    int fine = 0;
+    int stale = 0;
+};
+
+ReferenceCount CountReferences(XmlProfileQt* profile)
+{
+    ReferenceCount count;
+    if (!profile)
+        return count;
+    static const char* const modes[] = {"vertex", "edge", "polygon", "border", "element", "global", "objects"};
+    static const int masks[] = {3, 7, 11, 15, 19, 23, 27, 31};
+    MacroDir& dir = GetMacroScriptDir();
+    for (int key : profile->GetAssignedKeys()) {
+        XmlFunctionQt* function = Valdrune::GetFunctionById(profile->GetFunctionOfKey(key));
+        if (!function)
+            continue;
+        for (int v = 0; v < kVariants; ++v) {
+            QString action, category, name, internal, file;
+            int macroId = -1;
+            if (!function->GetMacro("Editable Poly", modes[v % 7], v / 7 % 4, v % 4 + 1, masks[v / 28 % 8], action,
+                                    macroId, category, name, internal, file))
+                continue;
+            const MacroID id = static_cast<MacroID>(macroId & 0xFFFF);
+            MacroEntry* macro = dir.ValidID(id) ? dir.GetMacro(id) : nullptr;
+            if (macro && GetMacroText(macro) == action)
+                ++count.fine;
+            else
+                ++count.stale;
+        }
+    }
+    return count;
+}
 
 void BM_FixProfileMacros(benchmark::State& state)
 {
@@ -155,6 +201,7 @@ void BM_FixProfileMacros(benchmark::State& state)
     noVerbosityCached.store(true); // the report itself is not measured
     XmlProfileQt* profile = Valdrune::GetSelectedProfile();
     double worst = 0;
+    bool repairsMissing = false;
     for (auto _ : state) {
         state.PauseTiming();
         // Every run starts from the stale references on disk.
@@ -162,16 +209,33 @@ void BM_FixProfileMacros(benchmark::State& state)
         Valdrune::Init();
         noVerbosityCached.store(true);
         profile = Valdrune::GetSelectedProfile();
+        const ReferenceCount before = CountReferences(profile);
+        if (before.stale == 0)
+            repairsMissing = true; // nothing to repair: the figure would mean nothing
         malloc_trim(0);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         Valdrune::FixProfileMacros();
         worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // The repairs happened: every stale reference of the profile's
+        // shortcuts now names the host's macro (none of them is missing or
+        // duplicated in the catalogue).
+        state.PauseTiming();
+        const ReferenceCount after = CountReferences(profile);
+        if (after.stale != 0 || after.fine != before.stale + before.fine)
+            repairsMissing = true;
+        std::printf("  FixProfileMacros run: %d stale references before, %d left after, %d fine after\n",
+                    before.stale, after.stale, after.fine);
+        state.ResumeTiming();
     }
     const int keys = profile ? profile->GetAssignedKeys().size() : 0;
     state.counters["keys"] = keys;
-    std::printf("FixProfileMacros: %d keys of %d variants each: worst %.1f ms (bound 100 ms) %s\n", keys, kVariants,
-                worst * 1e3, worst < 0.1 ? "within bound" : "OVER BOUND");
+    const bool within = worst < 0.1 && !repairsMissing;
+    std::printf("FixProfileMacros: %d keys of %d variants each: worst %.1f ms (bar 100 ms)%s %s\n", keys, kVariants,
+                worst * 1e3, repairsMissing ? ", REPAIRS MISSING" : ", every stale reference repaired",
+                within ? "within the bar" : "OVER THE BAR");
+    if (!within)
+        Failed() = true;
 }
 BENCHMARK(BM_FixProfileMacros)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -183,8 +247,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Valdrune::ResetForTests();
-    return 0;
+    return Failed() ? 1 : 0;
 }

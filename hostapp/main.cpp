@@ -32,9 +32,6 @@
 #ifndef VALDRUNE_PLUGIN_DIR
 #define VALDRUNE_PLUGIN_DIR ""
 #endif
-#ifndef VALDRUNE_SAMPLE_PACK_DIR
-#define VALDRUNE_SAMPLE_PACK_DIR ""
-#endif
 
 namespace {
 
@@ -86,17 +83,11 @@ void PrintError(const QString& text)
     std::fprintf(stderr, "valdrune-host: %s\n", text.toLocal8Bit().constData());
 }
 
-// The sample settings root shipped with the program's sources.
+// The sample settings root, which the build assembles from the program's
+// sample files and the sample script pack (enciphered from readable texts).
 QString SampleSettingsFolder()
 {
     return QStringLiteral(VALDRUNE_SAMPLE_DIR);
-}
-
-// The sample script pack's enciphered files, which the build makes from
-// readable texts; they go into the fresh settings root after the sample.
-QString SamplePackFolder()
-{
-    return QStringLiteral(VALDRUNE_SAMPLE_PACK_DIR);
 }
 
 // Copies a sample settings tree into the folder.
@@ -217,9 +208,6 @@ int main(int argc, char** argv)
             PrintError(QStringLiteral("cannot copy the sample settings from %1").arg(SampleSettingsFolder()));
             return 2;
         }
-        if (!CopySampleSettings(SamplePackFolder(), freshRoot.path()))
-            PrintError(QStringLiteral("cannot copy the sample script pack from %1; starting without it")
-                           .arg(SamplePackFolder()));
         settingsRoot = freshRoot.path();
     }
     if (!QDir().mkpath(settingsRoot)) {

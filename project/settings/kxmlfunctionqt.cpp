@@ -250,32 +250,70 @@ bool XmlFunctionQt::LookupsCurrent() const
     return i == size;
 }
 
-void XmlFunctionQt::BuildLookups() const
+// Indexes the actions of one input and mode, so that the first lookup after
+// a load or an edit reads only the attributes of that input's actions. The
+// shape of the root and the input elements are taken when the index starts
+// afresh.
+void XmlFunctionQt::BuildLookups(const QString& input, const QString& mode) const
 {
-    m_Lookups.clear();
-    m_LookupShape.clear();
-    m_LookupRoot = m_Document.documentElement();
-    for (QDomNode child = m_LookupRoot.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        m_LookupShape.append(child);
-        m_LookupShape.append(child.firstChild());
-        m_LookupShape.append(child.lastChild());
+    if (!LookupsCurrent()) {
+        m_Lookups.clear();
+        m_LookupModes.clear();
+        m_LookupShape.clear();
+        m_LookupRoot = m_Document.documentElement();
+        for (QDomNode child = m_LookupRoot.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            m_LookupShape.append(child);
+            m_LookupShape.append(child.firstChild());
+            m_LookupShape.append(child.lastChild());
+        }
+        m_LookupInputElements.clear();
+        const QDomNodeList inputs = m_Document.elementsByTagName(FUNCTION_ELEMENT_INPUT);
+        const int inputCount = inputs.count();
+        m_LookupInputElements.reserve(inputCount);
+        for (int i = 0; i < inputCount; ++i)
+            m_LookupInputElements.append(inputs.item(i).toElement());
+        m_LookupsValid = true;
     }
+    const QPair<QString, QString> part(input, mode);
+    if (m_LookupModes.contains(part))
+        return;
+    m_LookupModes.insert(part);
+    auto index = [this, &input, &mode](const QDomElement& action) {
+        if (action.attribute(FUNCTION_ATTR_MODE) != mode)
+            return;
+        LookupKey key{input, mode, IntAttribute(action, FUNCTION_ATTR_SELECTION),
+                      IntAttribute(action, FUNCTION_ATTR_PRESS), IntAttribute(action, FUNCTION_ATTR_MODIFIERS)};
+        // The first in document order wins.
+        if (m_Lookups.find(key) == m_Lookups.end())
+            m_Lookups.insert(key, action);
+    };
+    // Only actions whose parent is an input of this type can match.
+    QDomElement only;
+    int matching = 0;
+    for (const QDomElement& candidate : m_LookupInputElements) {
+        if (candidate.attribute(FUNCTION_ATTR_TYPE) == input) {
+            only = candidate;
+            ++matching;
+        }
+    }
+    if (matching == 1) {
+        for (QDomElement action = only.firstChildElement(FUNCTION_ELEMENT_ACTION); !action.isNull();
+             action = action.nextSiblingElement(FUNCTION_ELEMENT_ACTION))
+            index(action);
+        return;
+    }
+    if (matching == 0)
+        return;
+    // Several inputs of the type (one may even lie inside another): all
+    // actions in document order.
     const QDomNodeList actions = m_Document.elementsByTagName(FUNCTION_ELEMENT_ACTION);
     const int count = actions.count();
-    m_Lookups.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QDomElement action = actions.item(i).toElement();
-        const QDomElement input = ParentInput(action);
-        if (input.isNull())
-            continue;
-        LookupKey key{input.attribute(FUNCTION_ATTR_TYPE), action.attribute(FUNCTION_ATTR_MODE),
-                      IntAttribute(action, FUNCTION_ATTR_SELECTION), IntAttribute(action, FUNCTION_ATTR_PRESS),
-                      IntAttribute(action, FUNCTION_ATTR_MODIFIERS)};
-        // The first in document order wins.
-        if (!m_Lookups.contains(key))
-            m_Lookups.insert(key, action);
+        const QDomElement parent = ParentInput(action);
+        if (!parent.isNull() && parent.attribute(FUNCTION_ATTR_TYPE) == input)
+            index(action);
     }
-    m_LookupsValid = true;
 }
 
 bool XmlFunctionQt::StillMatches(const QDomElement& action, const LookupKey& key) const
@@ -298,15 +336,16 @@ QDomElement XmlFunctionQt::ScanForAction(const QString& input, const QString& mo
                                          int modifiers) const
 {
     const LookupKey key{input, mode, selection, press, modifiers};
-    if (!LookupsCurrent())
-        BuildLookups();
+    if (!LookupsCurrent() || !m_LookupModes.contains(qMakePair(input, mode)))
+        BuildLookups(input, mode);
     auto it = m_Lookups.constFind(key);
     if (it == m_Lookups.constEnd())
         return QDomElement();
     if (StillMatches(it.value(), key))
         return it.value();
     // Edited behind the index's back: read the document again.
-    BuildLookups();
+    m_LookupsValid = false;
+    BuildLookups(input, mode);
     it = m_Lookups.constFind(key);
     return it == m_Lookups.constEnd() ? QDomElement() : it.value();
 }

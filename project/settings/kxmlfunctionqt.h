@@ -15,6 +15,8 @@
 #include <QDomNode>
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -315,7 +317,7 @@ private:
     QDomElement ScanForAction(const QString& input, const QString& mode, int selection, int press,
                               int modifiers) const;
     bool LookupsCurrent() const;
-    void BuildLookups() const;
+    void BuildLookups(const QString& input, const QString& mode) const;
     bool StillMatches(const QDomElement& action, const LookupKey& key) const;
 
     QDomElement FunctionRoot() const;
@@ -327,6 +329,10 @@ private:
     // shape of the document it was built from.
     mutable bool m_LookupsValid = false;
     mutable QHash<LookupKey, QDomElement> m_Lookups;
+    // The input elements in document order, and the inputs and modes whose
+    // actions are in the index (each at its first lookup).
+    mutable QList<QDomElement> m_LookupInputElements;
+    mutable QSet<QPair<QString, QString>> m_LookupModes;
     mutable QDomNode m_LookupRoot;
     mutable QVector<QDomNode> m_LookupShape;
 };
