@@ -17,9 +17,10 @@ public:
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
 
-    // Loads every module file of the folder, in name order. Returns the
-    // number loaded; a module that fails is reported in Errors() and the
-    // others still load.
+    // Loads every module file of the folder, in name order, after the
+    // host's own libraries (platform::LoadHostLibraries). Returns the number
+    // loaded; each loaded one is named in the listener, a module that fails
+    // is reported in Errors() and the others still load.
     int LoadFolder(const QString& folder);
     const std::vector<platform::LoadedModule>& Modules() const { return m_modules; }
     const QStringList& Errors() const { return m_errors; }

@@ -12,6 +12,8 @@
 // from any thread; everything else belongs to the UI thread.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,18 +142,20 @@ void ListenerPrintf(const MCHAR* format, ...);
 void ListenerFlush();
 
 // ---- script execution ----------------------------------------------------
-// Value types. TYPE_STRING and TYPE_VOID are the host's numbers; the others
-// are this stand-in's.
+// Value types, with the host's type numbers (the function-publishing types
+// of pfunctionpublish.h follow the same numbering). The last three are this
+// stand-in's script values and have no host number.
 enum : int {
+    TYPE_FLOAT = 0,
     TYPE_INT = 1,
-    TYPE_FLOAT = 2,
-    TYPE_BOOL = 3,
-    TYPE_POINT3 = 4,
-    TYPE_NODE_PATH = 5,   // a $Name node path (the name)
-    TYPE_BITARRAY = 6,    // #{...}: the set indices, ascending, 1-based
-    TYPE_VALUE_ARRAY = 7, // #(...)
+    TYPE_POINT3 = 3,
+    TYPE_BOOL = 4,
     TYPE_STRING = 8,
-    TYPE_VOID = 46,       // no value: undefined
+    TYPE_VOID = 46,            // no value: undefined
+    TYPE_BITARRAY = 51,        // #{...}: the set indices, ascending, 1-based
+    TYPE_NODE_PATH = 0x7001,   // a $Name node path (the name)
+    TYPE_VALUE_ARRAY = 0x7002, // #(...)
+    TYPE_NAME = 0x7003,        // a #name (the name)
 };
 
 class FPValue {
@@ -165,6 +169,14 @@ public:
     std::vector<FPValue> a;      // TYPE_VALUE_ARRAY
     std::vector<int> bits;       // TYPE_BITARRAY
 
+    // Published calls (pfunctionpublish.h): the object of a pointer type, a
+    // table or a by-reference value; isNull marks a string or pointer value
+    // without an object (undefined in scripts); owned is what a value made
+    // for the call owns, freed with the last copy of the value.
+    void* ptr = nullptr;
+    bool isNull = false;
+    std::shared_ptr<void> owned;
+
     void Clear() { *this = FPValue(); }
     void LoadInt(int value) { Clear(); type = TYPE_INT; i = value; }
     void LoadFloat(float value) { Clear(); type = TYPE_FLOAT; f = value; }
@@ -174,6 +186,27 @@ public:
     void LoadArray(std::vector<FPValue> values) { Clear(); type = TYPE_VALUE_ARRAY; a = std::move(values); }
     void LoadBitArray(std::vector<int> indices);
     bool IsUndefined() const { return type == TYPE_VOID; }
+
+    // The host's typed loads of published calls: integers, indices, enum
+    // values, BOOL and DWORD go into i (BOOL also into b), floats into f; a
+    // text is copied (null: a null string); a pointer is kept, not owned.
+    void Load(int valueType, int value);
+    void Load(int valueType, float value);
+    void Load(int valueType, const MCHAR* text);
+    void Load(int valueType, void* object);
+    void Load(int valueType, std::nullptr_t);
+    // A pointer value that owns its object.
+    template <typename T>
+    void LoadOwned(int valueType, std::unique_ptr<T> object)
+    {
+        Clear();
+        type = valueType;
+        isNull = object == nullptr;
+        ptr = object.get();
+        owned = std::shared_ptr<T>(std::move(object));
+    }
+    // The text of a string value; null for a null string.
+    const MCHAR* Text() const { return isNull ? nullptr : s.c_str(); }
 };
 
 // Runs a script text. Returns false when it failed; the error goes to the
@@ -215,6 +248,9 @@ public:
     virtual void Put(RestoreObj* record) = 0;
     // Non-zero while a hold is open (and not during undo or redo).
     virtual int Holding() = 0;
+    // A host command on the hold's undo list (pmax_services.h); 0 when the
+    // command is refused.
+    virtual INT_PTR Execute(int command, ULONG_PTR arg1 = 0, ULONG_PTR arg2 = 0, ULONG_PTR arg3 = 0);
 };
 
 extern Hold& theHold;

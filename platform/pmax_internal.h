@@ -25,6 +25,10 @@ void RecordActionRun(ActionTableId table, int actionId, bool succeeded);
 // macros it defines. Returns the number defined, -1 when it failed.
 int DefineMacrosFromText(const std::wstring& text, const std::wstring& fileName);
 
+// valdruneUserSet.rebuildDefaultMenu(): the start-up script's own menus,
+// made and registered before the bar shows the registered menus.
+void BuildStartupScriptMenus();
+
 // Parts of ResetMax.
 void ResetCore();
 void ResetUndo();

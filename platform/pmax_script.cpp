@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 
+#include "pfunctionpublish.h"
 #include "pmax.h"
 #include "pmax_internal.h"
 #include "pmax_script.h"
@@ -145,6 +146,7 @@ void RebuildUserSetMenus()
         return;
     IMenu* bar = menus->GetMainMenuBar();
     TakeOutUserSetMenus(bar);
+    platform::maxdetail::BuildStartupScriptMenus();
     std::vector<IMenuItem*> added;
     for (int i = 0; i < menus->NumMenus(); ++i) {
         IMenu* menu = menus->GetMenu(i);
@@ -543,6 +545,8 @@ private:
             return Is(i + 1, e, Tok::Number);
         case Tok::Ident:
             return true;
+        case Tok::Other:
+            return IsName(i, e);
         default:
             return false;
         }
@@ -610,11 +614,23 @@ private:
                 ++i;
                 return R::Ok;
             }
+            if (Is(i + 1, e, Tok::Dot) && Is(i + 2, e, Tok::Ident)) {
+                if (FPInterfaceDesc* desc = platform::FindPublishedInterface(t.text))
+                    return CallPublished(i, e, desc, v);
+            }
             std::wstring display;
             if (FindInterface(t.text, &display) && Is(i + 1, e, Tok::Dot) && Is(i + 2, e, Tok::Ident))
                 return CallInterface(i, e, display, v);
             return R::NoParse;
         }
+        case Tok::Other:
+            if (!IsName(i, e))
+                return R::NoParse;
+            v.Clear();
+            v.type = TYPE_NAME;
+            v.s = m_t[i + 1].text;
+            i += 2;
+            return R::Ok;
         default:
             return R::NoParse;
         }
@@ -750,6 +766,56 @@ private:
         std::wstring message;
         if (!fn(args, result, message))
             return Fail(message.empty() ? L"Runtime error: " + ifaceName + L"." + fnName + L" failed" : message);
+        v = std::move(result);
+        i = j;
+        return R::Ok;
+    }
+
+    // A #name value.
+    bool IsName(std::size_t i, std::size_t e) const
+    {
+        return Is(i, e, Tok::Other) && m_t[i].text == L"#" && Is(i + 1, e, Tok::Ident) &&
+               m_t[i + 1].begin == m_t[i].end;
+    }
+
+    // A function of a function-publishing interface: Interface.Function(),
+    // or Interface.Function arg arg ... keyword:value ...
+    R CallPublished(std::size_t& i, std::size_t e, FPInterfaceDesc* desc, FPValue& v)
+    {
+        const std::wstring fnName = m_t[i + 2].text;
+        std::size_t j = i + 3;
+        std::vector<FPValue> args;
+        std::vector<platform::KeywordArgument> keywords;
+        if (Is(j, e, Tok::LParen) && Is(j + 1, e, Tok::RParen)) {
+            j += 2;
+        } else {
+            while (CanStartPrimary(j, e)) {
+                if (Is(j, e, Tok::Ident) && Is(j + 1, e, Tok::Colon)) {
+                    platform::KeywordArgument keyword;
+                    keyword.name = m_t[j].text;
+                    j += 2;
+                    R r = ParsePrimary(j, e, keyword.value);
+                    if (r != R::Ok)
+                        return r == R::NoParse ? Fail(L"Syntax error: no value for keyword " + keyword.name) : r;
+                    keywords.push_back(std::move(keyword));
+                    continue;
+                }
+                FPValue arg;
+                R r = ParsePrimary(j, e, arg);
+                if (r != R::Ok)
+                    return r;
+                args.push_back(std::move(arg));
+            }
+        }
+        if (args.empty() && keywords.empty() && j == i + 3)
+            return R::NoParse; // a property read: not understood here
+        FPFunctionDef* function = desc->FindFunction(fnName.c_str());
+        if (!function)
+            return Fail(L"Unknown property: \"" + fnName + L"\" in <Interface:" + desc->internal_name.str() + L">");
+        FPValue result;
+        std::wstring message;
+        if (!platform::CallPublishedFunction(desc, function, args, keywords, result, message))
+            return Fail(message);
         v = std::move(result);
         i = j;
         return R::Ok;
@@ -1053,6 +1119,8 @@ std::wstring FormatScriptValue(const FPValue& value)
     }
     case TYPE_NODE_PATH:
         return L"$" + value.s;
+    case TYPE_NAME:
+        return L"#" + value.s;
     case TYPE_POINT3:
         return L"[" + FormatFloat(value.p[0]) + L"," + FormatFloat(value.p[1]) + L"," + FormatFloat(value.p[2]) +
                L"]";

@@ -9,6 +9,8 @@
 #include <dlfcn.h>
 #include <utility>
 
+#include "pmax.h"
+
 namespace platform {
 
 namespace {
@@ -176,6 +178,17 @@ LoadedModule LoadPluginModule(const std::wstring& path)
         if (auto* desc2 = dynamic_cast<ClassDesc2*>(desc))
             loaded.internalName = TextOrEmpty(desc2->InternalName());
         module.m_classes.push_back(std::move(loaded));
+    }
+
+    // The host registers the action tables that the descriptors hand out.
+    Interface* core = GetCOREInterface();
+    if (IActionManager* actions = core ? core->GetActionManager() : nullptr) {
+        for (const LoadedClass& loaded : module.m_classes) {
+            for (int t = 0; t < loaded.desc->NumActionTables(); ++t) {
+                if (ActionTable* table = loaded.desc->GetActionTable(t))
+                    actions->RegisterActionTable(table);
+            }
+        }
     }
 
     // The global utilities start once every descriptor is known.

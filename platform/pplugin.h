@@ -20,6 +20,10 @@ using MCHAR = wchar_t;
 
 class Interface;
 class ActionTable;
+class FPInterface;
+class Interface_ID;
+class ISave;
+class ILoad;
 
 // ---- class and super class ids --------------------------------------------
 // The host names a plug-in class by its kind (super class id) and a pair of
@@ -68,6 +72,30 @@ public:
         (void)index;
         return nullptr;
     }
+    // Non-zero when the user may make an object of the class now.
+    virtual BOOL OkToCreate(Interface* ip)
+    {
+        (void)ip;
+        return TRUE;
+    }
+    // The class's name in every language; ClassName() by default.
+    virtual const MCHAR* NonLocalizedClassName() { return ClassName(); }
+    // Which rollup pages of the class start open (a bit per page).
+    virtual DWORD InitialRollupPageState() { return 0x7FFFFFFF; }
+
+    // The function-publishing interfaces that hang on the class, in the order
+    // they were made (pfunctionpublish.h: every interface descriptor made
+    // with this descriptor adds itself, and takes itself out when destroyed).
+    int NumInterfaces() const { return static_cast<int>(m_interfaces.size()); }
+    // Null outside 0 .. NumInterfaces() - 1.
+    FPInterface* GetInterfaceAt(int index) const;
+    // Null when no interface of the class has the id.
+    FPInterface* GetInterface(const Interface_ID& id) const;
+    void AddInterface(FPInterface* fpi);
+    void RemoveInterface(FPInterface* fpi);
+
+private:
+    std::vector<FPInterface*> m_interfaces;
 };
 
 // The descriptor form plug-ins derive from: adds the names the host uses
@@ -81,6 +109,9 @@ public:
 };
 
 // ---- plug-in kinds --------------------------------------------------------
+// Results of saving and loading scene data.
+enum IOResult : int { IO_OK = 0, IO_END = 1, IO_ERROR = 2 };
+
 // What Start returns: whether the host keeps the object running.
 constexpr DWORD GUPRESULT_NOKEEP = 0; // the host frees it at once, no Stop
 constexpr DWORD GUPRESULT_KEEP = 1;   // the host keeps it until Stop
@@ -92,6 +123,23 @@ public:
     virtual ~GUP() = default;
     virtual DWORD Start() = 0;
     virtual void Stop() = 0;
+    // A command of another plug-in or script; 0 by default.
+    virtual DWORD_PTR Control(DWORD parameter)
+    {
+        (void)parameter;
+        return 0;
+    }
+    // The object's part of a saved scene; IO_OK by default.
+    virtual IOResult Save(ISave* isave)
+    {
+        (void)isave;
+        return IO_OK;
+    }
+    virtual IOResult Load(ILoad* iload)
+    {
+        (void)iload;
+        return IO_OK;
+    }
     // The host is done with the object; by default it frees itself.
     virtual void DeleteThis() { delete this; }
 };

@@ -1,6 +1,7 @@
 // The simulated scene: bit sets, poly meshes with their topology, the
 // objects and modifiers the plug-in tells apart, nodes, the selection and
 // the modify panel.
+#include <QString>
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -8,6 +9,7 @@
 #include <set>
 
 #include "pcontext.h"
+#include "pobjects.h"
 #include "pscene.h"
 #include "testcontrol_scene.h"
 
@@ -113,6 +115,7 @@ void MNMesh::Clear()
     m_edges.clear();
     m_faces.clear();
     m_edgeIndex.clear();
+    m_maps.clear();
 }
 
 void MNMesh::SetVertexFlags(int index, DWORD flags)
@@ -259,19 +262,32 @@ namespace {
 
 class SceneNode;
 
-class EditablePolyObject : public Object, public EditablePolyInterface {
+// An Editable Poly is a poly object (it converts and evaluates as one).
+class EditablePolyObject : public PolyObject, public EditablePolyInterface {
 public:
-    explicit EditablePolyObject(const MNMesh& mesh) : m_Mesh(mesh) {}
+    explicit EditablePolyObject(const MNMesh& mesh) : PolyObject(mesh) {}
     Class_ID ClassID() override { return EDITABLE_POLY_CLASS_ID; }
+    ReferenceTarget* Clone(RemapDir& remap) override
+    {
+        (void)remap;
+        auto* copy = new EditablePolyObject(mm);
+        copy->m_Level = m_Level;
+        return copy;
+    }
     BaseInterface* GetInterface(Interface_ID id) override
     {
         return id == EDITABLE_POLY_INTERFACE ? static_cast<EditablePolyInterface*>(this) : nullptr;
     }
+    void GetClassName(WStr& name, bool localized) override
+    {
+        (void)localized;
+        name = L"Editable Poly";
+    }
     Interface_ID GetID() override { return EDITABLE_POLY_INTERFACE; }
     int GetSelectionLevel() override { return m_Level; }
-    MNMesh* GetMesh() override { return &m_Mesh; }
+    MNMesh* GetMesh() override { return &mm; }
 
-    MNMesh m_Mesh;
+    MNMesh& m_Mesh = mm; // the poly object's own mesh
     int m_Level = 0;
 };
 
@@ -330,6 +346,12 @@ public:
         }
         return nullptr;
     }
+    MNMesh* EpModGetOutputMesh(INode* node) override
+    {
+        if (node)
+            return GetMeshOfNode(node);
+        return m_Meshes.empty() ? nullptr : &m_Meshes.front().second;
+    }
     BitArray GetSelection(int level, TimeValue t, INode* node) override
     {
         (void)t;
@@ -379,17 +401,19 @@ public:
     bool m_Second;
 };
 
+INode* SceneRoot();
+
 class SceneNode : public INode {
 public:
     SceneNode(const std::wstring& name, Object* object) : m_Name(name), m_Object(object) {}
+    Control* GetTMController() override { return &m_Transform; }
+    INode* GetParentNode() override { return m_Detached ? nullptr : SceneRoot(); }
     const MCHAR* GetName() override { return m_Name.c_str(); }
     Object* GetObjectRef() override { return m_Object; }
-    ObjectState EvalWorldState(TimeValue t) override
+    ObjectState EvalWorldState(TimeValue t, BOOL evalHidden) override
     {
-        (void)t;
-        ObjectState state;
-        state.obj = m_Object;
-        return state;
+        (void)evalHidden;
+        return m_Object ? m_Object->Eval(t) : ObjectState();
     }
     int NumModifiers() override { return static_cast<int>(m_Stack.size()); }
     Modifier* GetModifier(int index) override
@@ -402,7 +426,17 @@ public:
     Object* m_Object;
     std::vector<Modifier*> m_Stack; // top first
     bool m_Selected = false;
+    bool m_Detached = false; // taken out of the scene (deleted)
+    Control m_Transform;
 };
+
+// The scene's root node: the parent of every top-level node.
+INode* SceneRoot()
+{
+    static SceneNode root(L"Scene Root", nullptr);
+    root.m_Detached = true;
+    return &root;
+}
 
 struct Scene {
     std::vector<std::unique_ptr<BaseObject>> objects;
@@ -498,8 +532,31 @@ INode* GetSelNode(Interface* core, int index)
     return index >= 0 && index < static_cast<int>(nodes.size()) ? nodes[static_cast<std::size_t>(index)] : nullptr;
 }
 
+INode* GetINodeByName(Interface* core, const MCHAR* name)
+{
+    if (!core || !name)
+        return nullptr;
+    const QString wanted = QString::fromWCharArray(name);
+    for (auto& node : TheScene().nodes) {
+        if (!node->TestAFlag(A_IS_DELETED) &&
+            QString::fromStdWString(node->m_Name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return node.get();
+    }
+    return nullptr;
+}
+
 // ---- test control --------------------------------------------------------------
 namespace platform::test {
+
+void DeleteNode(INode* node)
+{
+    SceneNode* target = AsSceneNode(node);
+    if (!target)
+        return;
+    target->SetAFlag(A_IS_DELETED);
+    target->m_Detached = true;
+    target->m_Selected = false;
+}
 
 void FollowHostContextPanel(bool follow)
 {

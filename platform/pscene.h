@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "pgeom.h"
 #include "pmax.h"
 #include "pplugin.h"
 
@@ -44,18 +45,7 @@ private:
 };
 
 // ---- points ----------------------------------------------------------------
-class Point3 {
-public:
-    constexpr Point3() = default;
-    constexpr Point3(float x, float y, float z) : x(x), y(y), z(z) {}
-    constexpr Point3 operator+(const Point3& o) const { return Point3(x + o.x, y + o.y, z + o.z); }
-    constexpr Point3 operator-(const Point3& o) const { return Point3(x - o.x, y - o.y, z - o.z); }
-    constexpr bool operator==(const Point3& o) const { return x == o.x && y == o.y && z == o.z; }
-
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-};
+// Point3, Matrix3 and Ray are in pgeom.h (included above).
 
 // ---- poly meshes -----------------------------------------------------------
 // Flag bits of vertices, edges and faces.
@@ -84,8 +74,26 @@ struct MNFace {
     std::vector<int> vtx;
     std::vector<int> edg;
     DWORD flags = 0;
+    DWORD smGroup = 0;  // smoothing groups, one bit each
+    int material = 0;   // material id
     bool GetFlag(DWORD flag) const { return (flags & flag) != 0; }
 };
+
+// Edge flags that the mesh's own marking routines set (pmesh.cpp).
+constexpr DWORD MN_EDGE_SG_FENCE = 0x200; // the faces on its sides share no smoothing group
+constexpr DWORD MN_EDGE_MAP_SEAM = 0x400; // its ends have other map vertices on its two faces
+// Mesh flag: the edges and their faces are worked out (always, for the
+// stand-in's meshes, unless a caller clears it).
+constexpr DWORD MN_MESH_FILLED_IN = 2;
+
+// A map channel of a poly mesh: map vertices and, parallel to the mesh's
+// faces, one loop of map-vertex indices per face.
+struct MNMap {
+    std::vector<Point3> v;
+    std::vector<std::vector<int>> f;
+};
+
+class Mesh;
 
 class MNMesh {
 public:
@@ -125,11 +133,49 @@ public:
     // element), dead faces left out; empty for a dead or unknown face.
     void ElementFromFace(int face, BitArray& set) const;
 
+    // ---- geometry, flags and maps (pmesh.cpp) ----
+    Point3& P(int index) { return m_verts.at(static_cast<std::size_t>(index)).p; }
+    void SetFaceSmGroup(int face, DWORD smGroup);
+    void SetFaceMaterial(int face, int material);
+    bool GetFlag(DWORD flag) const { return (m_meshFlags & flag) != 0; }
+    void SetFlag(DWORD flag, bool on = true) { m_meshFlags = on ? (m_meshFlags | flag) : (m_meshFlags & ~flag); }
+    void ClearFlag(DWORD flag) { SetFlag(flag, false); }
+    // Clears those bits on every edge.
+    void ClearEFlags(DWORD flags);
+    // The edges with any of the bits, sized to the edge count; false when
+    // none has them.
+    bool getEdgesByFlag(BitArray& set, DWORD flags) const;
+    // Map channels 0 to MNum() - 1; a channel is supported when it has a
+    // loop for every face. M gives null for a channel out of range.
+    int MNum() const { return static_cast<int>(m_maps.size()); }
+    void SetMapNum(int count);
+    MNMap* M(int channel);
+    const MNMap* M(int channel) const;
+    bool MapSupported(int channel) const;
+    // Marks with MN_EDGE_MAP_SEAM every edge with two faces whose ends meet
+    // other map vertices on its two faces, in every supported channel or in
+    // the one given.
+    void SetMapSeamFlags();
+    void SetMapSeamFlags(int channel);
+    // Marks with MN_EDGE_SG_FENCE every edge with two faces that share no
+    // smoothing group.
+    void FenceSmGroups();
+    // The triangles of every face (a fan from its first corner, degree - 2
+    // each, in face order) into the triangle mesh, with smoothing groups,
+    // materials, map channels and the face selection; the fan's inner edges
+    // are hidden.
+    void OutToTri(Mesh& out) const;
+    // This mesh rebuilt from the triangle mesh: triangles joined across
+    // hidden edges become one face when their outline is one loop.
+    void SetFromTri(const Mesh& in);
+
 private:
     std::vector<MNVert> m_verts;
     std::vector<MNEdge> m_edges;
     std::vector<MNFace> m_faces;
     std::map<std::pair<int, int>, int> m_edgeIndex;
+    std::vector<MNMap> m_maps;
+    DWORD m_meshFlags = MN_MESH_FILLED_IN;
 };
 
 // ---- objects, modifiers, nodes ----------------------------------------------
@@ -154,46 +200,139 @@ public:
     virtual Interface_ID GetID() = 0;
 };
 
-// Something the modify panel can edit: an object or a modifier.
-class BaseObject {
+// Flag of the animatable flags: the thing was deleted (a deleted node lives
+// on for the undo list).
+constexpr DWORD A_IS_DELETED = 0x4000;
+
+class RemapDir;
+
+// What every thing of the scene is: a class, flags and the interfaces it
+// answers.
+class ReferenceTarget {
 public:
-    virtual ~BaseObject() = default;
-    virtual Class_ID ClassID() = 0;
-    // Null when the object does not answer that interface.
+    virtual ~ReferenceTarget() = default;
+    virtual Class_ID ClassID() { return Class_ID(); }
+    // A new copy that the caller owns; null for a thing that cannot be
+    // copied (pobjects.cpp).
+    virtual ReferenceTarget* Clone(RemapDir& remap);
+    // Null when the thing does not answer that interface.
     virtual BaseInterface* GetInterface(Interface_ID id)
     {
         (void)id;
         return nullptr;
     }
+    // The class's name, as the user sees it when localized.
+    virtual void GetClassName(WStr& name, bool localized = true)
+    {
+        (void)localized;
+        name = L"";
+    }
+    BOOL TestAFlag(DWORD mask) const { return (m_aflags & mask) != 0; }
+    void SetAFlag(DWORD mask) { m_aflags |= mask; }
+    void ClearAFlag(DWORD mask) { m_aflags &= ~mask; }
+
+private:
+    DWORD m_aflags = 0;
 };
 
-class Object : public BaseObject {};
-class Modifier : public BaseObject {};
+// An animation controller (a node's transform controller).
+class Control : public ReferenceTarget {};
+
+// Something the modify panel can edit: an object or a modifier.
+class BaseObject : public ReferenceTarget {
+public:
+    Class_ID ClassID() override = 0;
+};
+
+struct ObjectState;
+
+class Object : public BaseObject {
+public:
+    // The object at the bottom of a modifier pipeline; the object itself
+    // for the stand-in's objects.
+    virtual Object* FindBaseObject() { return this; }
+    // ---- kinds and conversion (pobjects.cpp) ----
+    // The super class: 16 for geometry, 2 to 4 for derived objects, 0 for
+    // the plain stand-ins.
+    virtual SClass_ID SuperClassID();
+    // True for the class itself and the classes it derives from.
+    virtual bool IsSubClassOf(Class_ID classId);
+    virtual int CanConvertToType(Class_ID classId);
+    // The object as that class: itself when it is one, else a new object
+    // the caller deletes (DeleteThis); null when it cannot convert.
+    virtual Object* ConvertToType(TimeValue t, Class_ID classId);
+    // What the object is at the time once its pipeline ran.
+    virtual ObjectState Eval(TimeValue t);
+    virtual void DeleteThis() { delete this; }
+};
+
+class ModContext;
+class INode;
+
+class Modifier : public BaseObject {
+public:
+    // ---- the pipeline (pobjects.cpp) ----
+    // Changes the object in the state in place (the state's object is the
+    // pipeline's own copy); the context carries the modifier's local data
+    // for this application. The stand-in's plain modifiers change nothing.
+    virtual void ModifyObject(TimeValue t, ModContext& context, ObjectState* state, INode* node);
+};
 
 // The result of evaluating a node at a time: the object it ends up as.
 struct ObjectState {
     Object* obj = nullptr;
 };
 
-class INode {
+// The interface id a node answers with itself.
+constexpr Interface_ID NODE_INTERFACE(0x67b113ca, 0x34204b2b);
+
+class INode : public ReferenceTarget, public BaseInterface {
 public:
-    virtual ~INode() = default;
+    Interface_ID GetID() override { return NODE_INTERFACE; }
+    BaseInterface* GetInterface(Interface_ID id) override
+    {
+        return id == NODE_INTERFACE ? static_cast<BaseInterface*>(this) : ReferenceTarget::GetInterface(id);
+    }
+    // The transform controller; null for none.
+    virtual Control* GetTMController() { return nullptr; }
+    // The parent node (the scene's root for a top-level node); null for the
+    // root and for a node taken out of the scene.
+    virtual INode* GetParentNode() { return nullptr; }
     virtual const MCHAR* GetName() = 0;
     // The object at the bottom of the node's stack.
     virtual Object* GetObjectRef() = 0;
     // The evaluated object. The stand-in's modifiers keep the class of the
-    // object they modify, so this is the object at the bottom of the stack.
-    virtual ObjectState EvalWorldState(TimeValue t) = 0;
+    // object they modify, so this is the object at the bottom of the stack,
+    // evaluated (a derived object runs its own modifiers). The stand-in
+    // evaluates hidden nodes like any other.
+    virtual ObjectState EvalWorldState(TimeValue t, BOOL evalHidden = FALSE) = 0;
+    // The node's transform (identity until set); the object's transform is
+    // the node's (no object offset).
+    Matrix3 GetNodeTM(TimeValue t) const
+    {
+        (void)t;
+        return m_nodeTM;
+    }
+    Matrix3 GetObjectTM(TimeValue t) const { return GetNodeTM(t); }
+    void SetNodeTM(TimeValue t, const Matrix3& tm)
+    {
+        (void)t;
+        m_nodeTM = tm;
+    }
     virtual int NumModifiers() = 0;
     // Index 0 is the top of the stack.
     virtual Modifier* GetModifier(int index) = 0;
     virtual int Selected() = 0;
+
+private:
+    Matrix3 m_nodeTM;
 };
 
 // Class ids of the objects the plug-in tells apart.
 constexpr Class_ID EDITABLE_POLY_CLASS_ID(0x1bf8338d, 0x192f6098);
 constexpr Class_ID EDIT_POLY_CLASS_ID(0x79aa6e1d, 0x71a075b7);
 constexpr Class_ID UNWRAP_UVW_CLASS_ID(0x02df2e3a, 0x72ba4e1f);
+constexpr Class_ID POLYOBJ_CLASS_ID(0x5d21369a, 0);
 
 // Interface ids.
 constexpr Interface_ID EDITABLE_POLY_INTERFACE(0x092779, 0x634020);
@@ -223,6 +362,9 @@ public:
     virtual int GetSelectionLevel() = 0;
     // Null when the modifier is not applied to the node.
     virtual MNMesh* GetMeshOfNode(INode* node) = 0;
+    // The modifier's output mesh for the node; a null node stands for the
+    // first node the modifier is applied to. Null when there is none.
+    virtual MNMesh* EpModGetOutputMesh(INode* node = nullptr) = 0;
     // The selection of the sub-objects a level works on (vertices for 1,
     // edges for 2 and 3, faces for 4 and 5; empty for 0) on the node's mesh
     // at the time; a null node stands for the first node the modifier is
@@ -252,3 +394,6 @@ BaseObject* GetCurEditObject(Interface* core);
 // The selected nodes, in the order they were made.
 int GetSelNodeCount(Interface* core);
 INode* GetSelNode(Interface* core, int index);
+// The node of that name (names compare ignoring case); null for none. A
+// deleted node is not found.
+INode* GetINodeByName(Interface* core, const MCHAR* name);

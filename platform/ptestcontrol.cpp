@@ -9,6 +9,8 @@ void ResetAll()
     ResetWin();
     ResetMax();
     ResetScene();
+    ResetServices();
+    ResetColors();
     FollowHostContextPanel(false);
     ResetHostContext();
 }

@@ -28,6 +28,7 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
+using INT_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
 using SIZE_T = std::size_t;
 using LONGLONG = std::int64_t;
@@ -150,6 +151,10 @@ HINSTANCE RegisterModule(const wchar_t* name);
 void SetModuleStrings(HINSTANCE module, const std::map<UINT, std::wstring>& strings);
 // Makes a function findable with GetProcAddress(module, name).
 void RegisterProcAddress(HINSTANCE module, const char* name, void* function);
+// Takes one function out, or the whole module (as if it were unloaded: its
+// handle no longer works; the program's own module stays).
+void UnregisterProcAddress(HINSTANCE module, const char* name);
+void UnregisterModule(HINSTANCE module);
 } // namespace platform
 
 // ---- time ----------------------------------------------------------------

@@ -169,4 +169,21 @@ void RegisterProcAddress(HINSTANCE module, const char* name, void* function)
         found->functions[name] = function;
 }
 
+void UnregisterProcAddress(HINSTANCE module, const char* name)
+{
+    if (!name)
+        return;
+    std::lock_guard<std::mutex> lock(ModuleMutex());
+    if (Module* found = FindLocked(module))
+        found->functions.erase(name);
+}
+
+void UnregisterModule(HINSTANCE module)
+{
+    if (!module || module == kProgramModule)
+        return;
+    std::lock_guard<std::mutex> lock(ModuleMutex());
+    Modules().erase(module);
+}
+
 } // namespace platform

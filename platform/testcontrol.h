@@ -4,8 +4,10 @@
 #pragma once
 
 #include "pcontext.h"
+#include "testcontrol_colors.h"
 #include "testcontrol_max.h"
 #include "testcontrol_scene.h"
+#include "testcontrol_services.h"
 #include "testcontrol_win.h"
 
 namespace platform::test {

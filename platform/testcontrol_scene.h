@@ -32,6 +32,11 @@ INode* AddNode(const std::wstring& name, Object* object);
 // an Unwrap modifier with empty texture selections.
 void ApplyModifier(INode* node, Modifier* modifier);
 
+// Deletes the node as the host does while the undo list keeps it: it is
+// marked deleted (A_IS_DELETED) and taken out of the scene (no parent, not
+// selected, not found by name); the scene still owns it.
+void DeleteNode(INode* node);
+
 // ---- state ---------------------------------------------------------------
 void SetNodeSelected(INode* node, bool selected);
 void ClearNodeSelection();

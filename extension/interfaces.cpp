@@ -1,0 +1,32 @@
+#include "interfaces.h"
+
+#include "icore.h"
+#include "module.h"
+
+namespace Valdrune {
+
+namespace {
+
+// The one list of the interfaces. Each is a function-local static made in
+// the order written here (C++ fixes none across source files), and each
+// creates the class descriptor on its first use and registers with it, so
+// the descriptor lists them in this order. The interfaces of the other
+// services go here, in this order after "Core": "Hooks", "Node", "Input",
+// "Mapping", "Mesh", "ModStack", "Poly", "View", "Windows", then the lookup
+// of the host's closest-point core interface, then "WrapConform".
+bool MakeInterfaces()
+{
+    static ICore core;
+    CaptureHostThread();
+    return true;
+}
+
+} // namespace
+
+void PublishInterfaces()
+{
+    static const bool made = MakeInterfaces();
+    (void)made;
+}
+
+} // namespace Valdrune
