@@ -149,12 +149,13 @@ bool ReadDocumentFile(const QString& folder, const QString& name, QByteArray& by
         return false;
     bytes = file.readAll();
     file.close();
-    // A well-formedness pass without building a tree.
-    QXmlStreamReader reader(bytes);
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError()) {
-        ReportMalformedFile(file.fileName(), reader.lineNumber(), reader.columnNumber(), reader.errorString());
+    // A well-formedness pass without building a tree; a file nested too deep
+    // for the tree reader counts as damaged.
+    QString error;
+    qint64 line = 0;
+    qint64 column = 0;
+    if (!XmlDocumentQt::CheckXml(bytes, &error, &line, &column)) {
+        ReportMalformedFile(file.fileName(), line, column, error);
         return false;
     }
     return true;
@@ -171,11 +172,132 @@ bool ParseDocumentFile(const QString& folder, const QString& name, QDomDocument&
     QString error;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&file, false, &error, &line, &column)) {
+    if (!XmlDocumentQt::ReadXml(file.readAll(), document, &error, &line, &column)) {
         ReportMalformedFile(file.fileName(), line, column, error);
         return false;
     }
     return true;
+}
+
+// A file of a settings folder whose root is not that folder's kind (a profile
+// among the shortcuts, a shortcut among the profiles, a wheel-event file
+// without "events") is reported like an unreadable file and skipped, so that
+// nothing registers it or writes over it.
+void ReportForeignFile(const QString& path, const QString& expected, const QString& root)
+{
+    Debug(QStringLiteral("Valdrune: settings file %1 is not a %2 (its root is <%3>), skipped\n")
+              .arg(path, expected, root));
+    Report(QStringLiteral("Can't load file: %1\n").arg(path));
+}
+
+QString RootName(const QDomDocument& document)
+{
+    return document.documentElement().tagName();
+}
+
+// ---- the fixed settings files -----------------------------------------------
+
+// A settings file that was damaged when it was read: where the reader
+// stopped, as a text for the listener.
+QString DamageOf(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return QString();
+    return QStringLiteral("line %1, column %2: %3")
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber())
+        .arg(reader.errorString());
+}
+
+// Keeps a settings file's bytes in a copy beside it, under a name no loader
+// reads ("<name>.damaged", then "<name>.damaged.1", ...). A copy that holds
+// these bytes already is used again, so a file that stays damaged does not
+// add a copy at every start. False when no copy could be written.
+bool KeepCopyOf(const QString& path, const QByteArray& bytes, QString& copy)
+{
+    for (int n = 0;; ++n) {
+        copy = path + QStringLiteral(".damaged") + (n == 0 ? QString() : QStringLiteral(".%1").arg(n));
+        QFileInfo info(copy);
+        if (info.exists() || info.isSymLink()) {
+            if (info.isFile()) {
+                QFile existing(copy);
+                if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) &&
+                    existing.readAll() == bytes)
+                    return true;
+            }
+            if (n >= 1000)
+                return false;
+            continue;
+        }
+        QFile file(copy);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        if (!written) {
+            file.remove();
+            return false;
+        }
+        return true;
+    }
+}
+
+// Checks a settings document ("Pexil.xml", "PexilOptions.xml",
+// "PexilCustomScripts.xml") after it read its file at start-up:
+// - a file without a root element (empty, only a declaration or
+//   comments, garbage) is taken as missing: the document gets its template;
+// - a file whose reading stopped early at damage keeps what came before, as
+//   it was read.
+// Either way the listener is told, and the file's bytes are first kept in a
+// copy beside it, so that a later save over the file loses nothing. When no
+// copy can be written, the document is given another file name, so that its
+// saves never write over the file it could not read whole.
+void CheckSettingsFile(XmlDocumentQt& document, const QString& path, const std::function<void()>& useTemplate)
+{
+    const bool noRoot = document.GetDocument().documentElement().isNull();
+    if (!noRoot && !document.WasReadInPart())
+        return;
+    QFile file(path);
+    if (!file.exists())
+        return;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        file.close();
+    }
+    if (noRoot)
+        useTemplate();
+
+    const QString name = QFileInfo(path).fileName();
+    const QString damage = DamageOf(bytes);
+    QString text;
+    if (noRoot && bytes.trimmed().isEmpty()) {
+        text = QStringLiteral("Valdrune: %1 is empty; it is taken as missing and starts from its defaults.\n").arg(path);
+    } else if (noRoot) {
+        text = QStringLiteral("Valdrune: %1 holds no settings (%2); it is taken as missing and starts from its "
+                              "defaults.\n")
+                   .arg(path, damage.isEmpty() ? QStringLiteral("no root element") : damage);
+    } else {
+        text = QStringLiteral("Valdrune: %1 is damaged (%2); only what comes before the damage is loaded.\n")
+                   .arg(path, damage);
+    }
+    if (!bytes.isEmpty()) {
+        QString copy;
+        if (KeepCopyOf(path, bytes, copy)) {
+            text += QStringLiteral("Valdrune: the file as it was is kept in %1.\n").arg(copy);
+        } else {
+            const QString aside = name + QStringLiteral(".unsaved");
+            document.SetFileName(aside);
+            text += QStringLiteral("Valdrune: can't keep a copy of %1; it is not written over, changes are saved "
+                                   "to %2 instead.\n")
+                        .arg(path, aside);
+        }
+    }
+    Debug(text);
+    Listener(text);
 }
 
 // Deletes a document's file in its folder, read-only or not.
@@ -447,7 +569,8 @@ Valdrune::Valdrune()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-// The documents are left to the end of the process.
+// The documents are freed by FreeDocuments when the module is shut down;
+// at the end of the process there is nothing left to do here.
 Valdrune::~Valdrune() = default;
 
 Valdrune& Valdrune::Store()
@@ -456,6 +579,14 @@ Valdrune& Valdrune::Store()
 }
 
 void Valdrune::ResetForTests()
+{
+    FreeDocuments();
+    tapWindowMs.store(300);
+    noVerbosityCached.store(false);
+    allCategoriesCached.store(false);
+}
+
+void Valdrune::FreeDocuments()
 {
     Valdrune& s = Store();
     if (s.m_ShutdownRegistered)
@@ -490,9 +621,6 @@ void Valdrune::ResetForTests()
     s.m_SelectionDocument = QDomDocument();
     s.m_SelectionElement = QDomElement();
     s.m_SelectedProfileTime.clear();
-    tapWindowMs.store(300);
-    noVerbosityCached.store(false);
-    allCategoriesCached.store(false);
 }
 
 // ---- folders ------------------------------------------------------------------
@@ -587,6 +715,15 @@ XmlOptionsQt* Valdrune::GetOptions()
     return Store().m_Options;
 }
 
+void Valdrune::SetOptions(XmlOptionsQt* options)
+{
+    Valdrune& s = Store();
+    if (options == s.m_Options)
+        return;
+    delete s.m_Options;
+    s.m_Options = options;
+}
+
 XmlCustomScripts* Valdrune::GetCustomScripts()
 {
     return Store().m_CustomScripts;
@@ -642,6 +779,11 @@ void Valdrune::LoadProfiles(const QString& folder)
         auto* profile = new XmlProfileQt(name, nullptr);
         profile->GetDocument() = document;
         profile->SetClean(true);
+        if (profile->GetDocType() != DOC_TYPE_PROFILE) {
+            ReportForeignFile(folder + "/" + name, QStringLiteral("profile"), RootName(document));
+            delete profile;
+            continue;
+        }
         s.m_ProfileMap.insert(name, profile);
         s.m_ProfileList.append(profile);
     }
@@ -661,6 +803,11 @@ void Valdrune::LoadFunctions(const QString& folder, QMap<QString, XmlFunctionQt*
         function->GetDocument() = document;
         function->InvalidateLookups();
         function->SetClean(true);
+        if (function->GetDocType() != DOC_TYPE_FUNCTION) {
+            ReportForeignFile(folder + "/" + name, QStringLiteral("shortcut"), RootName(document));
+            delete function;
+            continue;
+        }
         map.insert(name, function);
         list.append(function);
     }
@@ -680,6 +827,12 @@ void Valdrune::LoadWheelEvents(const QString& folder, QMap<QString, XmlWheelEven
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         auto* set = new XmlWheelEventsQt(name, &buffer);
+        if (!set->HasEventsRoot()) {
+            ReportForeignFile(folder + "/" + name, QStringLiteral("wheel-event set"),
+                              RootName(set->GetEventsDocument()));
+            delete set;
+            continue;
+        }
         map.insert(name, set);
         list.append(set);
     }
@@ -735,11 +888,14 @@ void Valdrune::Init()
         s.m_MainSettings->SetClean(true);
     }
     s.m_MainSettings->Load();
+    CheckSettingsFile(*s.m_MainSettings, s.m_MainSettings->GetFullPath(),
+                      [&s] { s.m_MainSettings->LoadTemplate(); });
 
     // 2. Options, and the values other parts read without a lookup.
     if (!s.m_Options)
         s.m_Options = new XmlOptionsQt(kOptionsFile);
     s.m_Options->Load();
+    CheckSettingsFile(*s.m_Options, s.m_Options->GetFullPath(), [&s] { s.m_Options->ResetToDefaults(); });
     tapWindowMs.store(s.m_Options->GetTapThreshold());
     noVerbosityCached.store(GetNoVerbosityOption());
     allCategoriesCached.store(GetAllCategoriesOption());
@@ -788,6 +944,10 @@ void Valdrune::Init()
     if (!s.m_CustomScripts)
         s.m_CustomScripts = new XmlCustomScripts();
     s.m_CustomScripts->Load();
+    CheckSettingsFile(*s.m_CustomScripts, s.m_CustomScripts->GetFullPath(), [&s] {
+        const XmlCustomScripts fresh;
+        s.m_CustomScripts->CopyContent(&fresh);
+    });
 
     // 9. The current layout: the selected profile's, else "QWERTY US".
     if (!s.m_CurrentLayout) {

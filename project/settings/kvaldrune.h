@@ -116,6 +116,9 @@ public:
     // Null before Init (the current layout also when none could be chosen).
     static XmlValdruneQt* GetMainSettings();
     static XmlOptionsQt* GetOptions();
+    // Puts options (owned from now on, may be null) in place of the current
+    // options document, which is deleted.
+    static void SetOptions(XmlOptionsQt* options);
     static XmlCustomScripts* GetCustomScripts();
     static XmlMaxKbdx* GetMaxKbdx();
     static XmlLayoutQt* GetCurrentLayout();
@@ -137,7 +140,12 @@ public:
     static void LoadLayouts();
     // Reads every settings folder and file into the store, settles the
     // selections and the current layout, registers the shutdown question
-    // and migrates old shortcuts. Never fails.
+    // and migrates old shortcuts. Never fails. A folder's file that cannot
+    // be read or is of another kind is reported and skipped. "Pexil.xml",
+    // "PexilOptions.xml" or "PexilCustomScripts.xml" without a root element
+    // starts from its template, one read only in part keeps what was read;
+    // both are reported, and their bytes are kept in "<name>.damaged" (or
+    // ".damaged.N") beside them before anything can write over them.
     static void Init();
 
     // ---- selection --------------------------------------------------------
@@ -163,10 +171,12 @@ public:
     static XmlProfileQt* GetProfileByTime(const QString& time);
     static XmlFunctionQt* GetFunctionById(const QString& id);
     // GetSelectedProfile and GetFunctionById answer from indexes that the
-    // store keeps in step with its own changes, and that notice on their own
-    // when the answer's document was replaced or its id, time or selection
-    // changed. Code that gives a registered shortcut another id or a
-    // registered profile another time without the store calls this.
+    // store keeps in step with its own changes and the documents with theirs
+    // (an "id" or "time" set through SetProperty or SetNodeAttribute, a
+    // content replaced through SetContent or CopyContent calls this); an
+    // answer is also checked against its document before it is given. Code
+    // that changes a registered shortcut's id or a registered profile's time
+    // in the DOM directly calls this.
     static void InvalidateLookups();
 
     // ---- options ----------------------------------------------------------
@@ -203,8 +213,11 @@ public:
     // The main window registers how it is closed before the shutdown save.
     static void SetCloseMainWindowHandler(std::function<void()> handler);
 
-    // Tests only: deletes every document, empties every container, forgets
-    // the shutdown registration and puts the cached options back to their
+    // Deletes every document, empties every container and forgets the
+    // shutdown registration: the module's shutdown calls it, after the
+    // shutdown save and once the hooks are gone. Init may run again later.
+    static void FreeDocuments();
+    // Tests only: FreeDocuments, and the cached options back to their
     // starting values.
     static void ResetForTests();
 

@@ -63,8 +63,13 @@ bool XmlValdruneQt::Load()
         LoadContent(&file);
         return true;
     }
-    LoadContent(Template());
+    LoadTemplate();
     return false;
+}
+
+void XmlValdruneQt::LoadTemplate()
+{
+    LoadContent(Template());
 }
 
 bool XmlValdruneQt::Save()

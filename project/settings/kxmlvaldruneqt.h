@@ -18,6 +18,8 @@ public:
     // Parses the stored file, or the template when the file cannot be opened.
     // Returns whether the file could be opened. The clean flag stays.
     bool Load();
+    // Replaces the content with the template; the clean flag stays.
+    void LoadTemplate();
     // True on success (the document is then clean); false when the file
     // could not be written, with the clean flag unchanged.
     bool Save();

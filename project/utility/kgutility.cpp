@@ -6,6 +6,7 @@
 #include "kfunctions.h"
 #include "khookprocs.h"
 #include "kkestraboxmenuactiontable.h"
+#include "kmaxmenuactiontable.h"
 #include "kresources.h"
 #include "kvaldrune.h"
 #include "kxmloptionsqt.h"
@@ -45,6 +46,13 @@ void AttachModule(HINSTANCE module)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
+void ShutdownModule()
+{
+    // Saved on the host's shutdown notification already; nothing may use
+    // the documents once the module's code is gone.
+    Valdrune::FreeDocuments();
+}
+
 // ---- global utility ------------------------------------------------------------
 GUtility::GUtility() = default;
 GUtility::~GUtility() = default;
@@ -59,6 +67,8 @@ DWORD GUtility::Start()
     XmlOptionsQt* options = Valdrune::GetOptions();
     if (options && !options->IsDeactivated())
         InstallHooks();
+    // The main action opens the main window wherever the user binds it.
+    ActivateMaxMenuActionTable();
     DebugPrint(L"%i \n", int(GetLastError()));
     return 1;
 }
@@ -70,18 +80,23 @@ void GUtility::Stop()
     UnRegisterNotification(NotifyProc240, nullptr, kNotifyCode240);
     UnRegisterNotification(NotifyProc241, nullptr, kNotifyCode241);
     UninstallHooks();
+    DeactivateMaxMenuActionTable();
 }
 
-void GUtility::DeleteThis() {}
+// The host made the object with Create and frees it through here, after Stop.
+void GUtility::DeleteThis()
+{
+    delete this;
+}
 
 // ---- menu notifications ----------------------------------------------------------
 void RebuildMenusNotifyProc(void*, NotifyInfo* info)
 {
     if (!info || info->intcode != kNotifyMenusReady)
         return;
-    // Still to come with the main menus and the script pack, in this order:
-    // remove the plug-in's menus, remove the pack's menus, install the pack's
-    // action table (loading the pack and running its scripts).
+    RemovePluginMenus();
+    // Removes the pack's menus, then installs the pack's action table
+    // (loading the pack and running its scripts).
     KestraboxOnMenusReady();
     RunUserSetMethod(L"valdruneUserSet.rebuildDefaultMenu()");
 }
@@ -91,9 +106,8 @@ void EraseMenusNotifyProc(void*, NotifyInfo* info)
     if (!info || info->intcode != kNotifyMenusErased)
         return;
     RunUserSetMethod(L"valdruneUserSet.eraseMenu()");
-    // Still to come with the main menus and the script pack, in this order:
-    // remove the plug-in's menus, remove the pack's menus, deactivate the
-    // pack's action table.
+    RemovePluginMenus();
+    // Removes the pack's menus and deactivates the pack's action table.
     KestraboxOnMenusErased();
 }
 
@@ -226,9 +240,7 @@ int GUtilityDesc::NumActionTables()
 
 ActionTable* GUtilityDesc::GetActionTable(int)
 {
-    // The main action table comes with the main window's menus; until then
-    // there is none to hand out.
-    return nullptr;
+    return GetMaxMenuActionTable();
 }
 
 const MCHAR* GUtilityDesc::InternalName()

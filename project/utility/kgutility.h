@@ -25,7 +25,7 @@ public:
     DWORD Start() override;
     // Unregisters the notifications and removes the hooks.
     void Stop() override;
-    // The object stays: the host's request to free it is not followed.
+    // Frees the object (the host calls it after Stop).
     void DeleteThis() override;
 };
 
@@ -104,5 +104,8 @@ std::intptr_t UtilityDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // The module entry's work at process attach: keeps the module handle and
 // the Qt application, installs the language resources.
 void AttachModule(HINSTANCE module);
+// The module's work when the host shuts it down (LibShutdown), after the
+// global utility object was stopped: frees the core store's documents.
+void ShutdownModule();
 
 } // namespace ValdruneQt

@@ -46,6 +46,7 @@ PLUGIN_EXPORT int LibInitialize()
 
 PLUGIN_EXPORT int LibShutdown()
 {
+    ValdruneQt::ShutdownModule();
     return 1;
 }
 

@@ -165,7 +165,15 @@ XmlWheelEventsQt::XmlWheelEventsQt(const QString& fileName, QIODevice* device)
             if (!m_Events.setContent(&file, false))
                 m_Events = QDomDocument();
             file.close();
-        } else {
+        }
+        // An export file that holds no set (missing, damaged, without
+        // "events") is no start for a new one: the built-in set is.
+        if (!HasEventsRoot()) {
+            if (file.exists())
+                DebugPrint(L"Valdrune: the wheel-event export file %s holds no set, a new set starts from the "
+                           L"built-in one\n",
+                           exportPath.toStdWString().c_str());
+            m_Events = QDomDocument();
             m_Events.setContent(Template(), false);
         }
         SetClean(false);
@@ -321,6 +329,10 @@ bool XmlWheelEventsQt::ParseEvents()
 
 int XmlWheelEventsQt::SaveToFile(const QString& path) const
 {
+    // A document without its "events" root holds no set: writing it would
+    // put nothing over a file that may hold one (the export file above all).
+    if (!HasEventsRoot())
+        return int(QFileDevice::WriteError);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
         const int error = file.error();

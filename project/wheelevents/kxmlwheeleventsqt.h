@@ -89,7 +89,8 @@ class XmlWheelEventsQt : public XmlDocumentQt {
 public:
     // An empty file name draws a unique one. The content comes from the
     // device when one is given (the set is then clean), else from the export
-    // file, else from the built-in template (the set is then unsaved).
+    // file when it holds a set (an "events" element), else from the built-in
+    // template (the set is then unsaved).
     explicit XmlWheelEventsQt(const QString& fileName = QString(), QIODevice* device = nullptr);
     ~XmlWheelEventsQt() override;
 
@@ -107,7 +108,8 @@ public:
     bool ParseEvents();
 
     // Writes the set (indent 1, UTF-8) to the path; 0 on success, else the
-    // file error code. Leaves the clean flag alone and creates no folder.
+    // file error code. Leaves the clean flag alone and creates no folder. A
+    // document without an "events" element writes nothing (WriteError).
     int SaveToFile(const QString& path) const;
     // Writes the set to its file in the wheel-events folder; true on success
     // (the set is then clean), else the clean flag as it was.

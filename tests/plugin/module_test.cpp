@@ -132,6 +132,25 @@ TEST_F(ModuleTest, DeactivatedRunsWithoutHooks)
     EXPECT_FALSE(Registered(80));
 }
 
+TEST_F(ModuleTest, UnloadingFreesTheStoreAndLeavesNoCallbackBehind)
+{
+    platform::LoadedModule module = Load();
+    ASSERT_TRUE(module.IsLoaded());
+    // The store's shutdown save is registered while the module is loaded.
+    EXPECT_TRUE(Registered(73));
+    EXPECT_EQ(module.Unload(), 1);
+    // Nothing of the unloaded code is left for the host to call.
+    EXPECT_FALSE(Registered(73));
+    for (int code : {80, 266, 240, 241})
+        EXPECT_FALSE(Registered(code)) << code;
+    // The module loads and starts again in the same process.
+    platform::LoadedModule again = Load();
+    ASSERT_TRUE(again.IsLoaded());
+    EXPECT_TRUE(Registered(73));
+    EXPECT_EQ(again.Unload(), 1);
+    EXPECT_FALSE(Registered(73));
+}
+
 TEST_F(ModuleTest, TheMenuNotificationsCallTheHostSideScript)
 {
     platform::LoadedModule module = Load();

@@ -109,5 +109,37 @@ TEST_F(LookupCacheTest, AnswersFollowEveryChangeAfterALookup)
     }
 }
 
+// An id given through the document's own members is found at once, before
+// any lookup of the old id could notice the change.
+TEST_F(LookupCacheTest, ANewIdIsFoundAsTheFirstLookupAfterTheEdit)
+{
+    struct Case {
+        const char* edit;
+        std::function<void(XmlFunctionQt*)> apply;
+    };
+    const Case cases[] = {
+        {"SetProperty", [](XmlFunctionQt* f) { ASSERT_TRUE(f->SetProperty("id", "idNew")); }},
+        {"SetNodeAttribute on the properties",
+         [](XmlFunctionQt* f) { ASSERT_TRUE(f->SetNodeAttribute(f->GetPropertiesElement(), "id", "idNew")); }},
+        {"SetContent", [](XmlFunctionQt* f) { f->SetContent(QString::fromUtf8(FunctionText("F1", "idNew", "11"))); }},
+        {"CopyContent",
+         [](XmlFunctionQt* f) {
+             XmlFunctionQt source("source.xml");
+             source.SetContent(QString::fromUtf8(FunctionText("F1", "idNew", "11")));
+             f->CopyContent(&source);
+         }},
+    };
+    for (const Case& c : cases) {
+        Start();
+        XmlFunctionQt* f1 = Valdrune::GetFunctionById("id1");
+        ASSERT_NE(f1, nullptr);
+        ASSERT_EQ(Valdrune::GetFunctionById("idNew"), nullptr);
+        c.apply(f1);
+        EXPECT_EQ(Valdrune::GetFunctionById("idNew"), f1) << c.edit;
+        EXPECT_EQ(Valdrune::GetFunctionById("id1"), nullptr) << c.edit;
+        EXPECT_EQ(Valdrune::GetFunctionById("id2"), ScannedFunction("id2")) << c.edit;
+    }
+}
+
 } // namespace
 } // namespace store_test

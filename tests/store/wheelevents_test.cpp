@@ -209,10 +209,15 @@ TEST_F(WheelEventsTest, NewSetCopiesTheExportFileOrTheTemplate)
     EXPECT_EQ(copy.GetRootAttribute("time"), "55");
     EXPECT_FALSE(copy.IsActive());
 
-    ASSERT_TRUE(WriteAll(ExportFile(), "<events><broken"));
-    XmlWheelEventsQt empty;
-    EXPECT_FALSE(empty.HasEventsRoot());
-    EXPECT_TRUE(empty.GetEventTable()->isEmpty());
+    // An export file that holds no set is no start for one: the template is.
+    for (const char* noSet : {"<events><broken", "<?xml version=\"1.0\"?><other name=\"x\"/>", ""}) {
+        ASSERT_TRUE(WriteAll(ExportFile(), noSet));
+        XmlWheelEventsQt fresh;
+        EXPECT_TRUE(fresh.HasEventsRoot()) << noSet;
+        EXPECT_FALSE(fresh.IsClean()) << noSet;
+        EXPECT_EQ(fresh.GetName(), "Official WheelEvents") << noSet;
+        EXPECT_EQ(fresh.GetEventTable()->CountLimits(), 53) << noSet;
+    }
 }
 
 TEST_F(WheelEventsTest, SaveWritesUtf8WithAnIndentOfOneIntoTheWheelEventsFolder)
