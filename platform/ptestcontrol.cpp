@@ -7,6 +7,8 @@ namespace platform::test {
 void ResetAll()
 {
     ResetWin();
+    ResetControls();
+    ResetViewports();
     ResetMax();
     ResetScene();
     ResetServices();

@@ -119,3 +119,23 @@ if(TARGET test_extension AND TARGET Brannoch)
       TIMEOUT 120)
   endif()
 endif()
+
+# The wheel-events page under a virtual X server: a picture of the page
+# with the built-in set.
+if(TARGET test_wheelevents)
+  add_test(NAME wheelevents_screen
+    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_wheelevents> --gtest_filter=WheelEventsScreen.*)
+  set_tests_properties(wheelevents_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 120)
+endif()
+
+# The manager pages under a virtual X server: real drags of an action and of
+# a shortcut onto a target that reads them, and a picture of each page.
+if(TARGET test_managers)
+  add_test(NAME managers_screen
+    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_managers> --gtest_filter=ManagersScreen.*)
+  set_tests_properties(managers_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 120)
+endif()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDomNode>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QTabWidget>
 #include <QThread>
@@ -10,7 +11,10 @@
 
 #include "kbelongfunctionsmodelitems.h"
 #include "kcatalogue.h"
+#include "kfunctioneditortreewidget.h"
 #include "kfunctions.h"
+#include "kfunctionstab.h"
+#include "kfunctionstabcardwidget.h"
 #include "khookprocs.h"
 #include "kinputguards.h"
 #include "kkeyhandler.h"
@@ -242,21 +246,30 @@ QString DocumentName(XmlDocumentQt* document)
 // visual-interface pop-up). Each does nothing until its page exists.
 void SelectEditorInput(const QString& input, const QString& mode, int selection, int modifiers)
 {
-    (void)input;
-    (void)mode;
-    (void)selection;
-    (void)modifiers;
+    FunctionsTab* editor = mainWindow ? mainWindow->GetFunctionsTab() : nullptr;
+    if (!editor)
+        return;
+    editor->SetCurrentInputMode(input, mode);
+    editor->RefreshCurrentTab(selection, modifiers);
 }
 
 // The same for a variant row's position as the editor posts it.
 void SelectEditorPosition(const QVariant& position)
 {
-    (void)position;
+    if (!position.canConvert<BelongFunctionsModelItems>())
+        return;
+    const BelongFunctionsModelItems place = position.value<BelongFunctionsModelItems>();
+    SelectEditorInput(place.input, place.mode, place.selection, place.modifiers);
 }
 
 void RefreshFunctionCard(XmlFunctionQt* shortcut)
 {
-    (void)shortcut;
+    FunctionsTab* editor = mainWindow ? mainWindow->GetFunctionsTab() : nullptr;
+    if (!shortcut || !editor || !editor->GetCard())
+        return;
+    if (shortcut == Valdrune::GetSelectedFunction())
+        editor->GetCard()->SetFunctionNameText(shortcut->GetName());
+    editor->GetCard()->UpdateComboboxItemText(shortcut);
 }
 
 void RefreshProfileCard(XmlProfileQt* profile)
@@ -269,10 +282,18 @@ void RefreshAssignmentCards(XmlFunctionQt* shortcut)
     (void)shortcut;
 }
 
+// The tree travels as a guarded pointer and the index as a persistent one:
+// a refill or a closed tab before delivery leaves nothing to open.
 void ExpandEditorTree(const QVariant& tree, const QVariant& index)
 {
-    (void)tree;
-    (void)index;
+    QObject* object = tree.userType() == qMetaTypeId<QPointer<QObject>>() ? tree.value<QPointer<QObject>>().data()
+                                                                           : nullptr;
+    auto* editorTree = qobject_cast<FunctionEditorTreeWidget*>(object);
+    const QModelIndex target = index.userType() == qMetaTypeId<QPersistentModelIndex>()
+                                   ? QModelIndex(index.value<QPersistentModelIndex>())
+                                   : QModelIndex();
+    if (editorTree && target.isValid())
+        editorTree->ExpandToIndex(target);
 }
 
 // The visual-interface pop-up: none can be open before it exists, so
@@ -306,18 +327,17 @@ void CloseVisualInterface()
     SetVisualInterfaceWindowHandle(nullptr);
 }
 
-// The one row of a shortcut or profile in the manager lists: the lists
-// rebuild every row for now.
+// The one row of a shortcut or profile in the manager lists.
 void UpdateShortcutRow(XmlFunctionQt* shortcut)
 {
     if (shortcut && mainWindow && mainWindow->GetShortCutsWidget())
-        mainWindow->GetShortCutsWidget()->ReInitList();
+        mainWindow->GetShortCutsWidget()->UpdateRow(shortcut);
 }
 
 void UpdateProfileRow(XmlProfileQt* profile)
 {
     if (profile && mainWindow && mainWindow->GetProfilesListWidget())
-        mainWindow->GetProfilesListWidget()->ReInitList();
+        mainWindow->GetProfilesListWidget()->UpdateRow(profile);
 }
 
 // ---- name clashes -----------------------------------------------------------
@@ -360,7 +380,9 @@ bool ResolveNameClash(Document* document, const QString& oldName, int mode, QVec
         dialog->close();
         delete dialog;
         if (result != QDialog::Accepted) {
-            if (list->contains(document))
+            // A name the document never had (none, or the "-1" of a message
+            // without one) is not put back: the typed name stays.
+            if (list->contains(document) && !oldName.isEmpty() && oldName != QStringLiteral("-1"))
                 document->SetProperty(QStringLiteral("name"), oldName);
             break;
         }
@@ -518,6 +540,8 @@ void RecipientEventQt::handleWMWithParams(EventWMWithParameters* e)
         break;
     case WM_FUNCTION_CHANGED: {
         const QDomNode element = e->value2.value<QDomNode>();
+        FunctionChanged(e->value1.value<QMap<int, QString>>(), element,
+                        e->value4.value<BelongFunctionsModelItems>());
         if (element.hasChildNodes() && mainWindow)
             SelectEditorPosition(e->value4);
         MainWindowQt::ReInitSelectedFunctionTabs();

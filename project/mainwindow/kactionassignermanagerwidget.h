@@ -1,7 +1,9 @@
-// The header frame of the Action Assigner page (its title and filter come with the page).
+// The header frame of the Action Assigner page: its title and a hint.
 #pragma once
 
 #include <QFrame>
+
+class QLabel;
 
 namespace ValdruneQt {
 
@@ -9,6 +11,11 @@ class ActionAssignerManagerWidget : public QFrame {
     Q_OBJECT
 public:
     explicit ActionAssignerManagerWidget(QWidget* parent = nullptr);
+    ~ActionAssignerManagerWidget() override;
+
+private:
+    QLabel* m_Title = nullptr;
+    QLabel* m_Hint = nullptr;
 };
 
 } // namespace ValdruneQt

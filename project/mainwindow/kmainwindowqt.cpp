@@ -30,7 +30,9 @@
 #include "kfunctionstab.h"
 #include "kfunctionstabcardwidget.h"
 #include "kfunctionversions.h"
+#include "kimports.h"
 #include "kkeyboardlayoutqt.h"
+#include "koptionswidget.h"
 #include "kprofilesmanagerwidget.h"
 #include "kprofileslistwidget.h"
 #include "kprofiletab.h"
@@ -556,6 +558,11 @@ void MainWindowQt::OnMenuTriggered(QAction* action)
     if (id < IDS_OPTIONS || id > IDS_REBUILD_MENU)
         return;
     switch (id) {
+    case IDS_OPTIONS: {
+        auto* options = new OptionsWidget(this);
+        options->show();
+        break;
+    }
     case IDS_ABOUT: {
         auto* about = new kAboutQt;
         about->show();
@@ -606,8 +613,8 @@ void MainWindowQt::OnMenuTriggered(QAction* action)
     case IDS_OPEN_SHORTCUT: {
         const QString path = DialogSeam::GetOpenFileName(this, QStringLiteral("Open Valdrune Shortcut"),
                                                          DesktopFolder(), kXmlFilter);
-        // The import of shortcut files takes the path once it exists.
-        Q_UNUSED(path);
+        if (!path.isEmpty())
+            ImportFunction(path);
         break;
     }
     case IDS_SAVE_LISTED_PROFILES: {

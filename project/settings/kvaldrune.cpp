@@ -36,6 +36,12 @@ std::atomic<int> tapWindowMs{300};
 std::atomic<bool> noVerbosityCached{false};
 std::atomic<bool> allCategoriesCached{false};
 
+namespace {
+// Moves on whenever the store's lists, its current documents or the ids and
+// times its lookups read may have changed (see LookupGeneration).
+quint64 lookupGeneration = 1;
+} // namespace
+
 const QString HostDefaultProfileId = QStringLiteral("100000000000000003");
 const QStringList ProtectedProfileIds = {QStringLiteral("100000000000000003"), QStringLiteral("100000000000000002")};
 const QList<int> ModifierKeyIds = {57, 68, 69, 71, 73, 76};
@@ -722,6 +728,7 @@ void Valdrune::SetOptions(XmlOptionsQt* options)
         return;
     delete s.m_Options;
     s.m_Options = options;
+    ++lookupGeneration;
 }
 
 XmlCustomScripts* Valdrune::GetCustomScripts()
@@ -742,6 +749,7 @@ XmlLayoutQt* Valdrune::GetCurrentLayout()
 void Valdrune::SetCurrentLayout(XmlLayoutQt* layout)
 {
     Store().m_CurrentLayout = layout;
+    ++lookupGeneration;
 }
 
 QMap<QString, XmlLayoutQt*> Valdrune::GetLayouts()
@@ -772,12 +780,14 @@ void Valdrune::LoadProfiles(const QString& folder)
     s.m_ProfileMap.clear();
     s.m_ProfileList.clear();
     s.m_SelectedProfile = nullptr;
+    ++lookupGeneration;
     for (const QString& name : ScanFolder(folder)) {
         QDomDocument document;
         if (!ParseDocumentFile(folder, name, document))
             continue;
         auto* profile = new XmlProfileQt(name, nullptr);
         profile->GetDocument() = document;
+        profile->InvalidateLookups();
         profile->SetClean(true);
         if (profile->GetDocType() != DOC_TYPE_PROFILE) {
             ReportForeignFile(folder + "/" + name, QStringLiteral("profile"), RootName(document));
@@ -793,6 +803,7 @@ void Valdrune::LoadFunctions(const QString& folder, QMap<QString, XmlFunctionQt*
                              QVector<XmlFunctionQt*>& list)
 {
     Store().m_FunctionIndexValid = false;
+    ++lookupGeneration;
     map.clear();
     list.clear();
     for (const QString& name : ScanFolder(folder)) {
@@ -812,6 +823,7 @@ void Valdrune::LoadFunctions(const QString& folder, QMap<QString, XmlFunctionQt*
         list.append(function);
     }
     Store().m_FunctionIndexValid = false;
+    ++lookupGeneration;
 }
 
 void Valdrune::LoadWheelEvents(const QString& folder, QMap<QString, XmlWheelEventsQt*>& map,
@@ -885,6 +897,7 @@ void Valdrune::Init()
     // 1. Main settings: the stored file, else the template.
     if (!s.m_MainSettings) {
         s.m_MainSettings = new XmlValdruneQt();
+        ++lookupGeneration;
         s.m_MainSettings->SetClean(true);
     }
     s.m_MainSettings->Load();
@@ -894,6 +907,7 @@ void Valdrune::Init()
     // 2. Options, and the values other parts read without a lookup.
     if (!s.m_Options)
         s.m_Options = new XmlOptionsQt(kOptionsFile);
+    ++lookupGeneration;
     s.m_Options->Load();
     CheckSettingsFile(*s.m_Options, s.m_Options->GetFullPath(), [&s] { s.m_Options->ResetToDefaults(); });
     tapWindowMs.store(s.m_Options->GetTapThreshold());
@@ -961,6 +975,7 @@ void Valdrune::Init()
             layout = s.m_LayoutMap.value(file, nullptr);
         }
         s.m_CurrentLayout = layout;
+        ++lookupGeneration;
     }
 
     // 10. The question at the host's shutdown.
@@ -1163,9 +1178,15 @@ XmlProfileQt* Valdrune::GetProfileByTime(const QString& time)
     return nullptr;
 }
 
+quint64 Valdrune::LookupGeneration()
+{
+    return lookupGeneration;
+}
+
 void Valdrune::InvalidateLookups()
 {
     Valdrune& s = Store();
+    ++lookupGeneration;
     s.m_FunctionIndexValid = false;
     s.m_SelectionElementValid = false;
     s.m_SelectedProfile = nullptr;
@@ -1264,6 +1285,7 @@ bool Valdrune::AddProfile(XmlProfileQt* profile)
     s.m_ProfileList.append(profile);
     std::sort(s.m_ProfileList.begin(), s.m_ProfileList.end(), ProfileLessThan);
     s.m_SelectedProfile = nullptr;
+    ++lookupGeneration;
     return true;
 }
 
@@ -1277,6 +1299,7 @@ bool Valdrune::AddFunction(XmlFunctionQt* function)
     EnsureFreeFileName(function, s.m_FunctionMap);
     s.m_FunctionMap.insert(function->GetFileName(), function);
     s.m_FunctionIndexValid = false;
+    ++lookupGeneration;
     s.m_FunctionList.append(function);
     std::sort(s.m_FunctionList.begin(), s.m_FunctionList.end(), FunctionLessThan);
     return true;
@@ -1457,6 +1480,7 @@ void Valdrune::RemoveProfile(XmlProfileQt* profile)
     s.m_ProfileMap.remove(profile->GetFileName());
     s.m_ProfileList.removeAt(index);
     s.m_SelectedProfile = nullptr;
+    ++lookupGeneration;
     QString folder;
     GetProfilesDir(folder);
     DeleteFileIn(folder, profile->GetFileName());
@@ -1471,6 +1495,7 @@ void Valdrune::RemoveFunction(XmlFunctionQt* function)
         return;
     s.m_FunctionMap.remove(function->GetFileName());
     s.m_FunctionIndexValid = false;
+    ++lookupGeneration;
     s.m_FunctionList.removeAt(index);
     QString folder;
     GetFunctionsDir(folder);
@@ -1559,6 +1584,7 @@ void Valdrune::MigrateFunctions()
     }
     // Migration replaces shortcut contents.
     s.m_FunctionIndexValid = false;
+    ++lookupGeneration;
     RebuildCustomScriptsMap();
 }
 

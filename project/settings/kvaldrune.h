@@ -178,6 +178,12 @@ public:
     // that changes a registered shortcut's id or a registered profile's time
     // in the DOM directly calls this.
     static void InvalidateLookups();
+    // A number that moves on with every change of what the store's lookups
+    // answer from: the lists of documents, the current main settings,
+    // options and layout, and the shortcut ids and profile times (whose
+    // edits call InvalidateLookups). Callers that keep answers of their own
+    // compare it together with the documents' revisions.
+    static quint64 LookupGeneration();
 
     // ---- options ----------------------------------------------------------
     // Whether the option is active; a missing option is added inactive.

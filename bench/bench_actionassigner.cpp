@@ -1,0 +1,156 @@
+// The Action Assigner over the stand-in host's whole catalogue: building the
+// list, and filtering it by a typed text one keystroke at a time (each
+// keystroke refilters and lays the visible rows out again). Bar: 50 ms per
+// keystroke, median and worst.
+#include <QApplication>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "kactionassignerlist.h"
+#include "kactionassignerwidget.h"
+#include "kfunctions.h"
+#include "klineedit.h"
+#include "kresources.h"
+#include "kvaldrune.h"
+#include "testcontrol.h"
+
+using namespace ValdruneQt;
+
+namespace {
+
+constexpr double kKeystrokeBarMs = 50;
+constexpr double kBuildBarMs = 1000;
+std::vector<double> buildSamples;
+std::vector<double> keySamples;
+bool workChecked = true;
+
+struct Host {
+    QTemporaryDir root;
+    Host()
+    {
+        platform::test::ResetAll();
+        platform::test::SetSettingsRoot(root.path().toStdWString());
+        hInstance = platform::RegisterModule(L"Valdrune");
+        InstallLanguageResources(hInstance);
+        platform::test::FillHostCatalogue();
+    }
+};
+
+Host& TheHost()
+{
+    static Host host;
+    return host;
+}
+
+// One key as the user types it (press and release reach the field).
+void Type(QWidget* field, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &release);
+}
+
+void TypeText(QWidget* field, const QString& text)
+{
+    for (const QChar c : text)
+        Type(field, c.toUpper().unicode(), QString(c));
+}
+
+double Ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void BM_BuildActionAssigner(benchmark::State& state)
+{
+    TheHost();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto widget = std::make_unique<ActionAssignerWidget>();
+        const double ms = Ms(std::chrono::steady_clock::now() - start);
+        state.SetIterationTime(ms / 1000);
+        buildSamples.push_back(ms);
+        if (widget->GetModel()->rowCount() < 300)
+            workChecked = false;
+    }
+}
+BENCHMARK(BM_BuildActionAssigner)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
+// Typed texts: each is typed key by key and then erased key by key.
+void BM_FilterKeystroke(benchmark::State& state)
+{
+    TheHost();
+    ActionAssignerWidget widget;
+    widget.resize(900, 700);
+    widget.show();
+    QCoreApplication::processEvents();
+    const int all = widget.GetModel()->rowCount();
+    const QStringList texts{"rot", "select", "Sc", "mo", "e", "xyz", "Toggle", "("};
+    LineEdit* field = widget.GetFilterField();
+    for (auto _ : state) {
+        for (const QString& text : texts) {
+            for (int i = 0; i < text.size() * 2; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                if (i < text.size())
+                    TypeText(field, text.mid(i, 1));
+                else
+                    Type(field, Qt::Key_Backspace, QString());
+                // The table lays its visible rows out as a person sees them.
+                widget.GetTable()->viewport()->repaint();
+                const double ms = Ms(std::chrono::steady_clock::now() - start);
+                keySamples.push_back(ms);
+            }
+            if (widget.GetTable()->model()->rowCount() != all)
+                workChecked = false;
+        }
+        TypeText(field, "rot");
+        const int rot = widget.GetTable()->model()->rowCount();
+        if (rot == 0 || rot >= all)
+            workChecked = false;
+        for (int i = 0; i < 3; ++i)
+            Type(field, Qt::Key_Backspace, QString());
+    }
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+bool Report(const char* name, std::vector<double> samples, double bar)
+{
+    if (samples.empty())
+        return true;
+    std::sort(samples.begin(), samples.end());
+    const double median = samples[samples.size() / 2];
+    const double worst = samples.back();
+    const bool ok = median < bar && worst < bar;
+    std::printf("%-34s runs %5zu  median %8.2f ms  worst %8.2f ms  bar %6.0f ms  %s\n", name, samples.size(), median,
+                worst, bar, ok ? "ok" : "MISSED");
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bool ok = Report("build the action assigner", buildSamples, kBuildBarMs);
+    ok = Report("filter, one keystroke", keySamples, kKeystrokeBarMs) && ok;
+    if (!workChecked) {
+        std::printf("the work was not done as expected\n");
+        ok = false;
+    }
+    Valdrune::ResetForTests();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,264 @@
+#include "kimports.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <memory>
+
+#include "kcatalogue.h"
+#include "kfunctions.h"
+#include "kfunctionstab.h"
+#include "kmainwindowqt.h"
+#include "kprofiletab.h"
+#include "krenamedlgqt.h"
+#include "kvaldrune.h"
+#include "kxmlcustomscripts.h"
+#include "kxmldocumentqt.h"
+#include "kxmlfunctionqt.h"
+#include "kxmllayoutqt.h"
+#include "kxmlprofileqt.h"
+
+namespace ValdruneQt {
+
+namespace {
+
+const QString kName = QStringLiteral("name");
+const QString kTime = QStringLiteral("time");
+const QString kId = QStringLiteral("id");
+
+QString LayoutName()
+{
+    XmlLayoutQt* layout = Valdrune::GetCurrentLayout();
+    return layout ? layout->GetName() : QStringLiteral("QWERTY US");
+}
+
+template <typename Document>
+Document* FirstNamed(const QVector<Document*>* list, const QString& name, const Document* except = nullptr)
+{
+    if (!list)
+        return nullptr;
+    for (Document* document : *list) {
+        if (document != except && document->GetProperty(kName) == name)
+            return document;
+    }
+    return nullptr;
+}
+
+// The imported document's file: a bare ".xml" name that neither a loaded
+// document of its kind nor a file of its folder bears (the source's own name
+// may lack the suffix the start-up load reads, or hit a file kept there).
+template <typename Document>
+void MakeFileNameFree(Document* imported, const QVector<Document*>* list, const QString& folder)
+{
+    bool taken = !imported->GetFileName().endsWith(QStringLiteral(".xml")) ||
+                 QFileInfo::exists(QDir(folder).filePath(imported->GetFileName()));
+    if (list) {
+        for (const Document* other : *list) {
+            if (other->GetFileName() == imported->GetFileName())
+                taken = true;
+        }
+    }
+    if (taken)
+        imported->SetFileName(GetUniqueFileName(imported));
+}
+
+bool AskYesNo(const QString& text)
+{
+    return QMessageBox::warning(nullptr, GetQString(13), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+// Runs the rename dialog for the imported document; whether it was accepted.
+bool RenameImported(XmlDocumentQt* imported, const QString& title, int mode)
+{
+    auto* dialog = new RenameDlgQt(title, mode, imported, nullptr, nullptr, QStringLiteral("copy"));
+    const int result = dialog->exec();
+    dialog->close();
+    delete dialog;
+    return result == QDialog::Accepted;
+}
+
+void ShowPage(QWidget* page)
+{
+    if (mainWindow && mainWindow->GetMainTabWidget() && page)
+        mainWindow->GetMainTabWidget()->setCurrentWidget(page);
+}
+
+// The scripts of a package's script block that may go into the custom
+// scripts: a script under an id already in use with another body is only
+// taken when the user agrees to replace it.
+void MergePackageScripts(const QDomElement& block)
+{
+    XmlCustomScripts* scripts = Valdrune::GetCustomScripts();
+    if (!scripts || block.isNull())
+        return;
+    QDomDocument accepted;
+    QDomElement root = accepted.createElement(block.tagName());
+    accepted.appendChild(root);
+    const QDomNodeList found = block.elementsByTagName(QStringLiteral("script"));
+    for (int i = 0; i < found.size(); ++i) {
+        const QDomElement script = found.item(i).toElement();
+        QString name;
+        QString body;
+        if (scripts->GetScript(script.attribute(kId), name, body) && body != script.attribute(QStringLiteral("body"))) {
+            const QString question =
+                QStringLiteral("The imported shortcut carries another script under the id of the custom script "
+                               "\"%1\". Replace that script with the imported one? [Yes][No]")
+                    .arg(name);
+            if (!AskYesNo(question))
+                continue;
+        }
+        root.appendChild(accepted.importNode(script, true));
+    }
+    if (root.hasChildNodes()) {
+        scripts->ImportScripts(root);
+        RebuildCustomScriptsMap();
+    }
+}
+
+} // namespace
+
+bool ImportProfile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    auto imported = std::make_unique<XmlProfileQt>(QFileInfo(path).fileName(), &file);
+    file.close();
+    if (!imported->IsValid())
+        return false;
+    imported->SetProperty(kTime, GetUniqueId());
+
+    QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
+    XmlProfileQt* chosen = nullptr;
+    const QString profilesDir = Valdrune::GetProfilesDir();
+    if (!list || list->isEmpty()) {
+        MakeFileNameFree(imported.get(), list, profilesDir);
+        chosen = imported.get();
+        Valdrune::AddProfile(imported.release());
+        Valdrune::SetSelectedProfile(chosen);
+    } else {
+        XmlProfileQt* namesake = FirstNamed<XmlProfileQt>(list, imported->GetName());
+        if (namesake && AskYesNo(QStringLiteral("Override existing profile with the same name? [Yes][No]")) &&
+            !ProtectedProfileIds.contains(namesake->GetProperty(kTime))) {
+            // The namesake keeps its identity: quick slots and selections
+            // name it by its time.
+            const QString time = namesake->GetProperty(kTime);
+            namesake->CopyContent(imported.get());
+            namesake->SetProperty(kTime, time);
+            namesake->SetClean(false);
+            chosen = namesake;
+            Valdrune::SetSelectedProfile(chosen);
+        } else {
+            MakeFileNameFree(imported.get(), list, profilesDir);
+            if (FirstNamed<XmlProfileQt>(list, imported->GetName()) &&
+                !RenameImported(imported.get(),
+                                QStringLiteral("The profile with name: already exists. Please rename the imported one"),
+                                eRenameProfile))
+                return false;
+            chosen = imported.get();
+            Valdrune::AddProfile(imported.release());
+            Valdrune::SetSelectedProfile(chosen);
+        }
+    }
+    chosen->Save();
+    Valdrune::SetSelectedProfile(chosen);
+    if (!mainWindow)
+        return false;
+    MainWindowQt::ReInitViews(LayoutName(), eReInitAll);
+    if (mainWindow)
+        ShowPage(mainWindow->GetProfileTab());
+    return mainWindow != nullptr;
+}
+
+bool ImportFunction(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QString bareName = QFileInfo(path).fileName();
+    auto imported = std::make_unique<XmlFunctionQt>(bareName);
+    XmlDocumentQt plain(QString(), &file);
+    file.close();
+
+    QDomDocument scriptBlock;
+    switch (plain.GetDocType()) {
+    case DOC_TYPE_FUNCTION_EXPORT: {
+        const QDomElement block = plain.GetDocument().elementsByTagName(GetQString(59)).item(0).toElement();
+        if (!block.isNull())
+            scriptBlock.appendChild(scriptBlock.importNode(block, true));
+        const QDomElement root = plain.GetDocument().elementsByTagName(GetQString(54)).item(0).toElement();
+        if (!root.isNull()) {
+            QDomDocument& target = imported->GetDocument();
+            const QDomElement copy = target.importNode(root, true).toElement();
+            target.replaceChild(copy, target.documentElement());
+            imported->InvalidateLookups();
+            Valdrune::InvalidateLookups();
+        }
+        break;
+    }
+    case DOC_TYPE_FUNCTION:
+        imported->CopyContent(&plain);
+        break;
+    default:
+        QMessageBox::critical(nullptr, GetQString(50), QStringLiteral("Error reading file"), QMessageBox::Ok);
+        return false;
+    }
+    imported->SetProperty(kTime, GetUniqueId());
+    const QDomElement scripts = scriptBlock.documentElement();
+
+    QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList();
+    const QString functionsDir = Valdrune::GetFunctionsDir();
+    // An added shortcut needs an id no loaded shortcut bears: profiles name
+    // the shortcut of a key by it.
+    auto freeId = [&imported] {
+        const QString id = imported->GetProperty(kId);
+        if (id.isEmpty() || Valdrune::GetFunctionById(id))
+            imported->SetProperty(kId, GetUniqueFileName(imported.get(), true));
+    };
+    XmlFunctionQt* chosen = nullptr;
+    if (!list || list->isEmpty()) {
+        MakeFileNameFree(imported.get(), list, functionsDir);
+        freeId();
+        MergePackageScripts(scripts);
+        chosen = imported.get();
+        Valdrune::AddFunction(imported.release());
+    } else {
+        XmlFunctionQt* namesake = FirstNamed<XmlFunctionQt>(list, imported->GetName());
+        if (namesake && AskYesNo(QStringLiteral("Override existing function with the same name? [Yes][No]"))) {
+            // The namesake keeps its id: profiles assign it by that id.
+            const QString id = namesake->GetProperty(kId);
+            namesake->CopyContent(imported.get());
+            namesake->SetProperty(kId, id);
+            namesake->SetClean(false);
+            MergePackageScripts(scripts);
+            chosen = namesake;
+        } else {
+            MakeFileNameFree(imported.get(), list, functionsDir);
+            if (FirstNamed<XmlFunctionQt>(list, imported->GetName()) &&
+                !RenameImported(imported.get(),
+                                QStringLiteral("The function with same name already exists. Please rename the "
+                                               "imported one"),
+                                eRenameFunction))
+                return false;
+            freeId();
+            MergePackageScripts(scripts);
+            chosen = imported.get();
+            Valdrune::AddFunction(imported.release());
+        }
+    }
+    chosen->Save();
+    Valdrune::SetSelectedFunction(chosen);
+    if (!mainWindow)
+        return false;
+    MainWindowQt::ReInitViews(LayoutName(), eReInitFunctions);
+    if (mainWindow)
+        ShowPage(mainWindow->GetFunctionsTab());
+    return mainWindow != nullptr;
+}
+
+} // namespace ValdruneQt

@@ -1,0 +1,10 @@
+#include "kwheeleventseditorcombobox.h"
+
+namespace ValdruneQt {
+
+WheelEventsEditorComboBox::WheelEventsEditorComboBox(const QModelIndex& index, QWidget* parent)
+    : QComboBox(parent), m_Index(index)
+{
+}
+
+} // namespace ValdruneQt
