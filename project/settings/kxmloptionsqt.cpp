@@ -136,6 +136,7 @@ uint qHash(const XmlOptionsQt::OptionKey& key, uint seed)
 void XmlOptionsQt::InvalidateLookups() const
 {
     m_LookupsValid = false;
+    XmlDocumentQt::InvalidateLookups();
 }
 
 bool XmlOptionsQt::LookupsCurrent() const
@@ -269,6 +270,7 @@ void XmlOptionsQt::SetOptionActiveByTitle(const QString& group, const QString& t
     if (!option.isNull()) {
         option.setAttribute(kActive, value);
         m_Clean = false;
+        Touch();
         return;
     }
     option = m_Document.createElement(kOption);
@@ -296,6 +298,7 @@ void XmlOptionsQt::SetOptionActiveByTitle(const QString& group, const QString& t
     }
     groupElement.appendChild(option);
     m_Clean = false;
+    Touch();
     RebuildTitleMap();
 }
 
@@ -325,6 +328,7 @@ void XmlOptionsQt::SetTapThreshold(int milliseconds)
         if (element.attribute(kName) == kTapThreshold) {
             element.setAttribute(kTime, QString::number(milliseconds));
             m_Clean = false;
+            Touch();
             return;
         }
     }
@@ -338,6 +342,7 @@ void XmlOptionsQt::SetTapThreshold(int milliseconds)
     else
         root.appendChild(element);
     m_Clean = false;
+    Touch();
 }
 
 } // namespace ValdruneQt

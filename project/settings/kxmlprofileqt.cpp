@@ -107,6 +107,7 @@ QDomElement XmlProfileQt::ProfileRoot() const
 void XmlProfileQt::InvalidateLookups() const
 {
     m_LookupsValid = false;
+    XmlDocumentQt::InvalidateLookups();
 }
 
 bool XmlProfileQt::LookupsCurrent() const
@@ -295,6 +296,7 @@ bool XmlProfileQt::SetAssignment(int keyId, int virt, const QString& functionId,
         }
     }
     m_Clean = false;
+    Touch();
     AnnounceFunctionChanged(functionId);
     return true;
 }
@@ -321,6 +323,7 @@ void XmlProfileQt::SetOpen(int keyId, bool open)
             continue;
         element.setAttribute(kOpen, open ? QStringLiteral("1") : QStringLiteral("0"));
         m_Clean = false;
+        Touch();
     }
 }
 
@@ -333,6 +336,7 @@ void XmlProfileQt::SetFunctionOfKey(int keyId, const QString& functionId)
             continue;
         element.setAttribute(kFunction, functionId);
         m_Clean = false;
+        Touch();
     }
 }
 

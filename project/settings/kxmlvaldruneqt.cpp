@@ -96,6 +96,7 @@ void XmlValdruneQt::SetSelected(const QString& element, const QString& value)
     if (!found.isNull() && found.hasAttribute(kSelected))
         found.setAttribute(kSelected, value);
     m_Clean = false;
+    Touch();
 }
 
 QString XmlValdruneQt::GetSelectedProfile() const
@@ -160,6 +161,7 @@ void XmlValdruneQt::SetQuickProfile(int slot, const QString& time)
     if (element.hasAttribute(kSelected))
         element.setAttribute(kSelected, time);
     m_Clean = false;
+    Touch();
 }
 
 bool XmlValdruneQt::IsQuickProfileActive(int slot) const
@@ -178,6 +180,7 @@ void XmlValdruneQt::SetQuickProfileActive(int slot, bool active)
     if (element.hasAttribute(kActive))
         element.setAttribute(kActive, active ? QStringLiteral("1") : QStringLiteral("0"));
     m_Clean = false;
+    Touch();
 }
 
 QString XmlValdruneQt::GetActiveQuickProfile() const
@@ -210,6 +213,7 @@ void XmlValdruneQt::SetSwitch(const QString& name, bool on)
         // user's choice is kept.
         element.setAttribute(kSelected, value);
         m_Clean = false;
+        Touch();
         return;
     }
     QDomElement root = m_Document.documentElement();
@@ -217,8 +221,10 @@ void XmlValdruneQt::SetSwitch(const QString& name, bool on)
         return;
     QDomElement created = m_Document.createElement(name);
     created.setAttribute(kSelected, value);
-    if (!root.appendChild(created).isNull())
+    if (!root.appendChild(created).isNull()) {
         m_Clean = false;
+        Touch();
+    }
 }
 
 bool XmlValdruneQt::GetMainTopmost()

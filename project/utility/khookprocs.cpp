@@ -15,6 +15,7 @@
 #include "kxmlmaxkbdx.h"
 #include "kxmloptionsqt.h"
 #include "kxmlprofileqt.h"
+#include "kxmlvaldruneqt.h"
 #include "pmax.h"
 
 namespace ValdruneQt {
@@ -66,9 +67,87 @@ bool HostAcceleratorsOn()
     return core && core->AcceleratorsEnabled() == 1;
 }
 
-// The selected profile and the current layout, read once per event, and the
-// lookups of the event's key made once: the hook does nothing that could
-// change a document while it decides.
+// Answers of the settings lookups the hook makes on every event, kept while
+// nothing they were read from has changed: the store's lookup generation
+// (its lists, current documents, shortcut ids and profile times) and the
+// revisions of the documents read (every edit moves a document's revision
+// on). Each answer is the lookup's own, read again after any change; an
+// answer that is never asked for is never read. UI thread only.
+struct KeyAnswers {
+    quint64 epoch = 0; // the selection the answers were read under
+    bool keyIdKnown = false;
+    int keyId = -1;
+    bool functionKnown = false;
+    XmlFunctionQt* function = nullptr;
+    quint64 functionRevision = 0;
+    bool forceViKnown = false;
+    bool forceVi = false;
+    bool dependentKnown = false;
+    int dependent = 0;
+    bool visualKnown = false;
+    bool visual = false;
+};
+
+struct LookupCache {
+    bool valid = false;
+    quint64 epoch = 0; // moves on whenever the selection is read again
+    quint64 generation = 0;
+    XmlValdruneQt* mainSettings = nullptr;
+    quint64 mainRevision = 0;
+    XmlProfileQt* profile = nullptr;
+    quint64 profileRevision = 0;
+    XmlLayoutQt* layout = nullptr;
+    bool hostDefault = false;
+    XmlOptionsQt* options = nullptr;
+    quint64 optionsRevision = 0;
+    bool overrideOn = false;
+    std::array<KeyAnswers, 256> keys{};
+};
+
+LookupCache lookupCache;
+
+// The selection part of the cache, read again when the store or one of the
+// documents it was read from changed.
+void RefreshSelection()
+{
+    LookupCache& c = lookupCache;
+    XmlValdruneQt* mainSettings = Valdrune::GetMainSettings();
+    XmlLayoutQt* layout = Valdrune::GetCurrentLayout();
+    // The generation first: while it holds, every pointer kept is alive.
+    if (c.valid && c.generation == Valdrune::LookupGeneration() && c.mainSettings == mainSettings &&
+        c.layout == layout && (!mainSettings || mainSettings->Revision() == c.mainRevision) &&
+        (!c.profile || c.profile->Revision() == c.profileRevision))
+        return;
+    QString time;
+    XmlProfileQt* profile = Valdrune::GetSelectedProfile(time);
+    c.profile = profile;
+    c.layout = layout;
+    c.hostDefault = profile && layout && time == HostDefaultProfileId;
+    c.mainSettings = mainSettings;
+    // Read after the lookup, so that they hold what it read.
+    c.generation = Valdrune::LookupGeneration();
+    c.mainRevision = mainSettings ? mainSettings->Revision() : 0;
+    c.profileRevision = profile ? profile->Revision() : 0;
+    c.options = nullptr;
+    ++c.epoch;
+    c.valid = true;
+}
+
+// The answers about one key, valid for the current selection and while its
+// shortcut is unchanged.
+KeyAnswers& AnswersOf(int vk)
+{
+    KeyAnswers& a = lookupCache.keys[std::size_t(vk) & 0xFF];
+    if (a.epoch != lookupCache.epoch || (a.function && a.function->Revision() != a.functionRevision)) {
+        a = KeyAnswers();
+        a.epoch = lookupCache.epoch;
+    }
+    return a;
+}
+
+// The selected profile and the current layout, read once per event (from
+// the cache while nothing changed), and the lookups of the event's key: the
+// hook does nothing that could change a document while it decides.
 struct Store {
     XmlProfileQt* profile = nullptr;
     XmlLayoutQt* layout = nullptr;
@@ -76,11 +155,11 @@ struct Store {
 
     Store()
     {
-        QString time;
-        profile = Valdrune::GetSelectedProfile(time);
-        layout = Valdrune::GetCurrentLayout();
+        RefreshSelection();
+        profile = lookupCache.profile;
+        layout = lookupCache.layout;
         if (profile && layout)
-            hostDefault = time == HostDefaultProfileId;
+            hostDefault = lookupCache.hostDefault;
     }
     bool Ready() const { return profile && layout; }
     // The foreground gate, asked once per event: nothing the hook does while
@@ -97,40 +176,91 @@ struct Store {
     {
         if (!layout)
             return -1;
-        if (!keyIdKnown || keyIdVk != vk) {
-            keyIdVk = vk;
-            keyId = layout->GetKeyIdByVirt(vk);
-            keyIdKnown = true;
+        KeyAnswers& a = AnswersOf(vk);
+        if (!a.keyIdKnown) {
+            a.keyId = layout->GetKeyIdByVirt(vk);
+            a.keyIdKnown = true;
         }
-        return keyId;
+        return a.keyId;
     }
     // A key counts as assigned only when its assignment names a shortcut
     // that is loaded: a key whose shortcut is gone (a removed or damaged
     // file, an empty id) goes on to the host, and its assignment stays.
-    bool Assigned(int vk) const { return FunctionOf(KeyId(vk)) != nullptr; }
-    XmlFunctionQt* FunctionOf(int id) const
+    bool Assigned(int vk) const { return FunctionOfVk(vk) != nullptr; }
+    XmlFunctionQt* FunctionOfVk(int vk) const
     {
+        const int id = KeyId(vk);
         if (id < 0)
             return nullptr;
-        if (!functionKnown || functionKeyId != id) {
-            functionKeyId = id;
+        KeyAnswers& a = AnswersOf(vk);
+        if (!a.functionKnown) {
             const QString functionId = profile->GetFunctionOfKey(id);
-            function = functionId.isEmpty() ? nullptr : Valdrune::GetFunctionById(functionId);
-            functionKnown = true;
+            a.function = functionId.isEmpty() ? nullptr : Valdrune::GetFunctionById(functionId);
+            a.functionRevision = a.function ? a.function->Revision() : 0;
+            a.functionKnown = true;
         }
-        return function;
+        return a.function;
+    }
+    // The shortcut's "forcevi" (which writes a missing one as "0", as the
+    // shortcut's own reading does).
+    bool ForceVi(int vk) const
+    {
+        XmlFunctionQt* function = FunctionOfVk(vk);
+        if (!function)
+            return false;
+        KeyAnswers& a = AnswersOf(vk);
+        if (!a.forceViKnown) {
+            a.forceVi = function->GetForceVi();
+            // Writing the missing value changes nothing read here.
+            a.functionRevision = function->Revision();
+            a.forceViKnown = true;
+        }
+        return a.forceVi;
+    }
+    int Dependent(int vk) const
+    {
+        XmlFunctionQt* function = FunctionOfVk(vk);
+        if (!function)
+            return 0;
+        KeyAnswers& a = AnswersOf(vk);
+        if (!a.dependentKnown) {
+            a.dependent = function->GetDependent();
+            a.dependentKnown = true;
+        }
+        return a.dependent;
+    }
+    bool HasVisualAssignment(int vk) const
+    {
+        const int id = KeyId(vk);
+        if (id < 0)
+            return false;
+        KeyAnswers& a = AnswersOf(vk);
+        if (!a.visualKnown) {
+            a.visual = profile->HasVisualAssignment(id);
+            a.visualKnown = true;
+        }
+        return a.visual;
     }
 
 private:
     mutable bool foregroundKnown = false;
     mutable bool foreground = false;
-    mutable bool keyIdKnown = false;
-    mutable int keyIdVk = 0;
-    mutable int keyId = -1;
-    mutable bool functionKnown = false;
-    mutable int functionKeyId = 0;
-    mutable XmlFunctionQt* function = nullptr;
 };
+
+// The general option "override", from the cache while the options are
+// unchanged.
+bool OverrideOption(XmlOptionsQt* options)
+{
+    static const QString kGeneral = QStringLiteral("general");
+    static const QString kOverride = QStringLiteral("override");
+    LookupCache& c = lookupCache;
+    if (c.options != options || options->Revision() != c.optionsRevision) {
+        c.overrideOn = options->GetOptionActive(kGeneral, kOverride);
+        c.options = options;
+        c.optionsRevision = options->Revision();
+    }
+    return c.overrideOn;
+}
 
 void Post(int code, const QVariant& v1, const QVariant& v2, const QVariant& v3, const QVariant& v4)
 {
@@ -257,9 +387,7 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
             if (store.hostDefault)
                 return ePass;
             if (!up && !modifierKey) {
-                const int keyId = store.KeyId(int(raw));
-                XmlFunctionQt* function = store.FunctionOf(keyId);
-                if ((function && function->GetForceVi()) || (keyId >= 0 && store.profile->HasVisualAssignment(keyId))) {
+                if (store.ForceVi(int(raw)) || store.HasVisualAssignment(int(raw))) {
                     PostShowVisualInterface(int(raw), LiveMask());
                     return eSwallow;
                 }
@@ -270,8 +398,7 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
         if (store.Ready()) {
             if (store.hostDefault)
                 return ePass;
-            const int keyId = store.KeyId(int(raw));
-            if (keyId >= 0 && store.profile->HasVisualAssignment(keyId)) {
+            if (store.HasVisualAssignment(int(raw))) {
                 if (!up) {
                     Post(WM_TIMER_HIDE_VISUAL_INTERFACE_DLG, 0, 0, 0, 0);
                     return eSwallow;
@@ -331,9 +458,7 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
         XmlMaxKbdx* hostKeys = Valdrune::GetMaxKbdx();
         // The host's own binding is a set look-up; the option is read only
         // for a key the host binds.
-        static const QString kGeneral = QStringLiteral("general");
-        static const QString kOverride = QStringLiteral("override");
-        if (options && hostKeys && hostKeys->HasShortcut(vk, mask) && !options->GetOptionActive(kGeneral, kOverride))
+        if (options && hostKeys && hostKeys->HasShortcut(vk, mask) && !OverrideOption(options))
             return ePass;
         if (event.dwExtraInfo == MARKER_ORIGINAL_KEY) {
             // The key-down an "Original key behavior" variant re-sent.
@@ -343,8 +468,8 @@ Decision Decide(const KBDLLHOOKSTRUCT& event, bool up)
         if (store.Ready()) {
             if (store.hostDefault)
                 return ePass;
-            if (XmlFunctionQt* function = store.FunctionOf(store.KeyId(vk)))
-                CountPress(event, vk, mask, function->GetDependent());
+            if (store.FunctionOfVk(vk))
+                CountPress(event, vk, mask, store.Dependent(vk));
         }
         lastVkCode = vk;
     } else {

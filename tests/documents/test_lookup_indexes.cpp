@@ -288,3 +288,52 @@ TEST_F(LookupIndexTest, LayoutLookupsAnswerAsAScanWithTheFirstKeyWinning)
 }
 
 } // namespace
+
+// Every edit moves a document's revision on (the keyboard hook keeps its
+// answers while the revisions hold); reading leaves it alone.
+TEST_F(LookupIndexTest, EveryEditMovesTheRevisionOnAndReadsDoNot)
+{
+    XmlProfileQt profile;
+    quint64 last = profile.Revision();
+    auto moved = [&last](const XmlDocumentQt& document) {
+        const bool changed = document.Revision() != last;
+        last = document.Revision();
+        return changed;
+    };
+    EXPECT_EQ(profile.GetFunctionOfKey(1), QString());
+    EXPECT_FALSE(profile.HasVisualAssignment(1));
+    EXPECT_FALSE(moved(profile)) << "lookups";
+    ASSERT_TRUE(profile.SetAssignment(1, 65, kA, 0));
+    EXPECT_TRUE(moved(profile)) << "new assignment";
+    ASSERT_TRUE(profile.SetAssignment(1, 65, kB, 0));
+    EXPECT_TRUE(moved(profile)) << "assignment changed";
+    profile.SetFunctionOfKey(1, kA);
+    EXPECT_TRUE(moved(profile)) << "SetFunctionOfKey";
+    profile.SetOpen(1, true);
+    EXPECT_TRUE(moved(profile)) << "SetOpen";
+    ASSERT_TRUE(profile.SetVisualAssignment(2));
+    EXPECT_TRUE(moved(profile)) << "visual assignment";
+    ASSERT_TRUE(profile.SetProperty("time", "123"));
+    EXPECT_TRUE(moved(profile)) << "SetProperty";
+    ASSERT_TRUE(profile.SetNodeAttribute(profile.GetPropertiesElement(), "name", "x"));
+    EXPECT_TRUE(moved(profile)) << "SetNodeAttribute";
+    profile.InvalidateLookups();
+    EXPECT_TRUE(moved(profile)) << "InvalidateLookups after a direct edit";
+    ASSERT_TRUE(profile.SetContent(XmlProfileQt::Template()));
+    EXPECT_TRUE(moved(profile)) << "SetContent";
+    EXPECT_FALSE(moved(profile));
+
+    XmlProfileQt other;
+    EXPECT_NE(other.Revision(), profile.Revision()) << "no two documents share a revision";
+
+    XmlOptionsQt options("options-revision.xml");
+    last = options.Revision();
+    options.SetOptionActiveByTitle("general", "Override Existing Max Shortcut if a Shortcut is assigned to key", true);
+    EXPECT_TRUE(moved(options)) << "new option";
+    EXPECT_TRUE(options.GetOptionActive("general", "override"));
+    EXPECT_FALSE(moved(options)) << "option lookup";
+    options.SetOptionActiveByTitle("general", "Override Existing Max Shortcut if a Shortcut is assigned to key", false);
+    EXPECT_TRUE(moved(options)) << "option changed";
+    options.SetTapThreshold(250);
+    EXPECT_TRUE(moved(options)) << "tap threshold";
+}
