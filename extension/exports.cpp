@@ -2,6 +2,7 @@
 // loads the library and takes its class descriptor.
 #include "brannochclassdesc.h"
 #include "hostrelease.h"
+#include "ihooks.h"
 #include "interfaces.h"
 #include "module.h"
 
@@ -48,5 +49,7 @@ PLUGIN_EXPORT int LibInitialize()
 
 PLUGIN_EXPORT int LibShutdown()
 {
+    // Nothing that calls into the library may outlive it.
+    Valdrune::ReleaseHooks();
     return 1;
 }

@@ -1,6 +1,15 @@
 #include "interfaces.h"
 
 #include "icore.h"
+#include "ihooks.h"
+#include "iinode.h"
+#include "imesh.h"
+#include "imodstack.h"
+#include "iinput.h"
+#include "ipoly.h"
+#include "iview.h"
+#include "iwindows.h"
+#include "iwrapconform.h"
 #include "module.h"
 
 namespace Valdrune {
@@ -17,6 +26,17 @@ namespace {
 bool MakeInterfaces()
 {
     static ICore core;
+    static IHooks hooks;
+    static IINode node;
+    static IInput input;
+    // "Mapping" goes here.
+    static IMesh mesh;
+    static IModStack modStack;
+    static IPoly poly;
+    static IView view;
+    static IWindows windows;
+    LookUpClosestPointService();
+    static IWrapConform wrapConform;
     CaptureHostThread();
     return true;
 }

@@ -440,6 +440,20 @@ bool ScalarIn(int base, FPEnum* enumDef, FPValue& script, FPValue& out, std::wst
         return true;
     case TYPE_INODE:
     case TYPE_REFTARG: {
+        if (script.type == TYPE_REFTARG) {
+            // An object a script holds (a base object, a modifier, what a
+            // call returned).
+            auto* target = static_cast<ReferenceTarget*>(script.ptr);
+            if (base == TYPE_INODE) {
+                INode* node = target ? dynamic_cast<INode*>(target->GetInterface(NODE_INTERFACE)) : nullptr;
+                if (target && !node)
+                    return CannotConvert(script, base, error);
+                out.Load(base, static_cast<void*>(node));
+            } else {
+                out.Load(base, static_cast<void*>(target));
+            }
+            return true;
+        }
         if (!undefined && script.type != TYPE_NODE_PATH)
             return CannotConvert(script, base, error);
         // $Name of no node is undefined, as in the host's scripts.
@@ -481,6 +495,44 @@ bool ScalarIn(int base, FPEnum* enumDef, FPValue& script, FPValue& out, std::wst
     case TYPE_VALUE:
         out.Load(base, static_cast<void*>(&script));
         return true;
+    case TYPE_MESH:
+        // A mesh value: the script's own mesh, changed in place.
+        if (undefined) {
+            out.Load(base, nullptr);
+            return true;
+        }
+        if (script.type != TYPE_MESH)
+            return CannotConvert(script, base, error);
+        out.Load(base, script.ptr);
+        return true;
+    case TYPE_MATRIX3:
+    case TYPE_BOX3:
+    case TYPE_RAY: {
+        // Rows of a matrix (four points), corners of a box (two), position
+        // and direction of a ray (two).
+        if (undefined) {
+            out.Load(base, nullptr);
+            return true;
+        }
+        const std::size_t points = base == TYPE_MATRIX3 ? 4 : 2;
+        bool shaped = script.type == base && script.a.size() == points;
+        for (std::size_t k = 0; shaped && k < points; ++k)
+            shaped = script.a[k].type == TYPE_POINT3;
+        if (!shaped)
+            return CannotConvert(script, base, error);
+        auto at = [&script](std::size_t k) { return Point3(script.a[k].p[0], script.a[k].p[1], script.a[k].p[2]); };
+        if (base == TYPE_MATRIX3) {
+            out.LoadOwned(base, std::make_unique<Matrix3>(at(0), at(1), at(2), at(3)));
+        } else if (base == TYPE_BOX3) {
+            out.LoadOwned(base, std::make_unique<Box3>(at(0), at(1)));
+        } else {
+            auto ray = std::make_unique<Ray>();
+            ray->p = at(0);
+            ray->dir = at(1);
+            out.LoadOwned(base, std::move(ray));
+        }
+        return true;
+    }
     default:
         if (undefined) {
             out.Load(base, nullptr);
@@ -561,9 +613,22 @@ void ScalarOut(int base, FPEnum* enumDef, const FPValue& fp, FPValue& script)
         if (node) {
             script.type = TYPE_NODE_PATH;
             script.s = node->GetName();
+        } else if (base == TYPE_REFTARG && fp.ptr) {
+            // Any other object: the script holds it as it is.
+            script.type = TYPE_REFTARG;
+            script.ptr = fp.ptr;
+            script.owned = fp.owned;
         }
         return;
     }
+    case TYPE_MESH:
+        script.Clear();
+        if (fp.ptr) {
+            script.type = TYPE_MESH;
+            script.ptr = fp.ptr;
+            script.owned = fp.owned;
+        }
+        return;
     case TYPE_HWND:
         script.LoadInt(static_cast<int>(reinterpret_cast<std::intptr_t>(fp.ptr)));
         return;
@@ -573,6 +638,30 @@ void ScalarOut(int base, FPEnum* enumDef, const FPValue& fp, FPValue& script)
         else
             script.Clear();
         return;
+    case TYPE_MATRIX3: {
+        script.Clear();
+        if (!fp.ptr)
+            return;
+        const Matrix3& m = *static_cast<const Matrix3*>(fp.ptr);
+        std::vector<FPValue> rows(4);
+        for (int k = 0; k < 4; ++k)
+            rows[static_cast<std::size_t>(k)].LoadPoint3(m.GetRow(k).x, m.GetRow(k).y, m.GetRow(k).z);
+        script.LoadArray(std::move(rows));
+        script.type = TYPE_MATRIX3;
+        return;
+    }
+    case TYPE_BOX3: {
+        script.Clear();
+        if (!fp.ptr)
+            return;
+        const Box3& box = *static_cast<const Box3*>(fp.ptr);
+        std::vector<FPValue> corners(2);
+        corners[0].LoadPoint3(box.pmin.x, box.pmin.y, box.pmin.z);
+        corners[1].LoadPoint3(box.pmax.x, box.pmax.y, box.pmax.z);
+        script.LoadArray(std::move(corners));
+        script.type = TYPE_BOX3;
+        return;
+    }
     default:
         script.Clear(); // no script form in the stand-in
         return;
@@ -638,6 +727,12 @@ bool TableIn(int type, FPEnum* enumDef, FPValue& script, FPValue& out, std::wstr
     case TYPE_BITARRAY:
         return MakeTable<BitArray*>(tabType, base, enumDef, script, out, error,
                                     [](FPValue& v) { return static_cast<BitArray*>(v.ptr); });
+    case TYPE_RAY:
+        return MakeTable<Ray>(tabType, base, enumDef, script, out, error,
+                              [](FPValue& v) { return *static_cast<Ray*>(v.ptr); });
+    case TYPE_MATRIX3:
+        return MakeTable<Matrix3>(tabType, base, enumDef, script, out, error,
+                                  [](FPValue& v) { return *static_cast<Matrix3*>(v.ptr); });
     default:
         error = std::wstring(L"Unable to convert: tables of ") + TypeName(base) + L" are not supported";
         return false;
@@ -701,6 +796,15 @@ struct RefStorage {
     float x = 0.0f;
     Point3 p;
     FPValue value; // tables and objects by reference: the converted value
+    // Out-only tables: an empty table the function fills; the points a
+    // Point3 table is given belong to the table and are freed with it.
+    Tab<int> outInts;
+    Tab<Point3*> outPoints;
+    ~RefStorage()
+    {
+        for (int k = 0; k < outPoints.Count(); ++k)
+            delete outPoints[k];
+    }
 };
 
 bool ByRefIn(const FPParamDef& param, FPEnum* enumDef, FPValue& script, FPValue& out, std::wstring& error)
@@ -711,6 +815,14 @@ bool ByRefIn(const FPParamDef& param, FPEnum* enumDef, FPValue& script, FPValue&
     void* target = nullptr;
     if (param.type & TYPE_TAB) {
         if (in && !TableIn(param.type, enumDef, script, storage->value, error))
+            return false;
+        target = storage->value.ptr;
+        if (!in && IsIntFamily(base))
+            target = &storage->outInts;
+        else if (!in && base == TYPE_POINT3)
+            target = &storage->outPoints;
+    } else if (base == TYPE_BITARRAY) {
+        if (in && !ScalarIn(base, enumDef, script, storage->value, error))
             return false;
         target = storage->value.ptr;
     } else if (IsIntFamily(base) || base == TYPE_FLOAT || base == TYPE_POINT3) {
@@ -724,6 +836,18 @@ bool ByRefIn(const FPParamDef& param, FPEnum* enumDef, FPValue& script, FPValue&
         target = base == TYPE_FLOAT ? static_cast<void*>(&storage->x)
                  : base == TYPE_POINT3 ? static_cast<void*>(&storage->p)
                                        : static_cast<void*>(&storage->n);
+    } else if (base == TYPE_MATRIX3 || base == TYPE_BOX3 || base == TYPE_RAY) {
+        if (in && !ScalarIn(base, enumDef, script, storage->value, error))
+            return false;
+        if (!in) {
+            if (base == TYPE_MATRIX3)
+                storage->value.LoadOwned(base, std::make_unique<Matrix3>());
+            else if (base == TYPE_BOX3)
+                storage->value.LoadOwned(base, std::make_unique<Box3>());
+            else
+                storage->value.LoadOwned(base, std::make_unique<Ray>());
+        }
+        target = storage->value.ptr;
     } else {
         error = std::wstring(L"Unable to convert: ") + TypeName(base) + L" by reference is not supported";
         return false;
@@ -748,6 +872,20 @@ void ByRefOut(const FPParamDef& param, FPEnum* enumDef, const FPValue& fp, FPVal
         return;
     }
     FPValue plain;
+    if (base == TYPE_MATRIX3 || base == TYPE_BOX3 || base == TYPE_RAY) {
+        if (base == TYPE_RAY) {
+            const Ray& ray = *static_cast<const Ray*>(fp.ptr);
+            std::vector<FPValue> parts(2);
+            parts[0].LoadPoint3(ray.p.x, ray.p.y, ray.p.z);
+            parts[1].LoadPoint3(ray.dir.x, ray.dir.y, ray.dir.z);
+            script.LoadArray(std::move(parts));
+            script.type = TYPE_RAY;
+            return;
+        }
+        plain.Load(base, fp.ptr);
+        ScalarOut(base, enumDef, plain, script);
+        return;
+    }
     if (base == TYPE_FLOAT)
         plain.Load(base, *static_cast<float*>(fp.ptr));
     else if (base == TYPE_POINT3)

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "pbox3.h"
 #include "pmax.h"
 #include "pplugin.h"
 #include "pscene.h"

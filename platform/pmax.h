@@ -64,6 +64,8 @@ using HACCEL = HACCEL__*;
 
 class IActionManager;
 class IMenuManager;
+class IRollupWindow;
+class ViewExp;
 
 // ---- core interface ------------------------------------------------------
 class Interface {
@@ -99,6 +101,16 @@ public:
     virtual TimeValue GetTime() = 0;
     virtual void ForceCompleteRedraw() = 0;
     virtual void RedrawViews(TimeValue t, DWORD flags = REDRAW_NORMAL) = 0;
+
+    // The viewports (pviewport.h): the active one, and zoom extents of all
+    // of them (doAll) or the active one, perspective views left alone with
+    // skipPersp.
+    virtual ViewExp& GetActiveViewExp();
+    virtual void ViewportZoomExtents(BOOL doAll, BOOL skipPersp);
+
+    // The command panel's rollup window (pmodstack.h); null while the
+    // panel has none.
+    IRollupWindow* GetCommandPanelRollup();
 };
 
 // Null while the host has no core interface (a test can switch it off).
@@ -156,6 +168,7 @@ enum : int {
     TYPE_NODE_PATH = 0x7001,   // a $Name node path (the name)
     TYPE_VALUE_ARRAY = 0x7002, // #(...)
     TYPE_NAME = 0x7003,        // a #name (the name)
+    TYPE_SCRIPT_FUNCTION = 0x7004, // a function a script defined (fn name ... = ...), in owned
 };
 
 class FPValue {

@@ -413,6 +413,76 @@ std::vector<Range> SplitStatements(const std::vector<Token>& t, std::size_t b, s
 // ---- evaluation ----------------------------------------------------------
 enum class R { Ok, NoParse, Error };
 
+// A function a script defined: its parameters and its body's tokens, which
+// point into the text it was defined in.
+struct ScriptFunctionObject {
+    std::wstring name;
+    std::vector<std::wstring> params;                             // positional
+    std::vector<std::pair<std::wstring, FPValue>> keywordParams; // name, default
+    std::shared_ptr<const std::wstring> source;
+    std::vector<Token> body;
+    int tag = platform::kScriptFunctionTag;
+};
+
+// Variables: globals by lower-case name, and the locals of the function
+// calls running on this thread (only the innermost call's are seen).
+using Cell = std::shared_ptr<FPValue>;
+using Frame = std::map<std::wstring, Cell>;
+std::mutex globalsMutex;
+std::map<std::wstring, Cell>& Globals()
+{
+    static auto* globals = new std::map<std::wstring, Cell>;
+    return *globals;
+}
+thread_local std::vector<Frame*> frames;
+
+Cell FindVariable(const std::wstring& name)
+{
+    const std::wstring key = Lower(name);
+    if (!frames.empty()) {
+        auto local = frames.back()->find(key);
+        if (local != frames.back()->end())
+            return local->second;
+    }
+    std::lock_guard<std::mutex> lock(globalsMutex);
+    auto global = Globals().find(key);
+    return global == Globals().end() ? nullptr : global->second;
+}
+
+void AssignVariable(const std::wstring& name, const FPValue& value, bool local)
+{
+    const std::wstring key = Lower(name);
+    if (!frames.empty()) {
+        Frame& frame = *frames.back();
+        auto found = frame.find(key);
+        if (found != frame.end()) {
+            *found->second = value;
+            return;
+        }
+        if (local) {
+            frame[key] = std::make_shared<FPValue>(value);
+            return;
+        }
+    }
+    std::lock_guard<std::mutex> lock(globalsMutex);
+    Cell& cell = Globals()[key];
+    if (!cell)
+        cell = std::make_shared<FPValue>();
+    *cell = value;
+}
+
+const ScriptFunctionObject* FunctionOf(const FPValue& value)
+{
+    if (value.type != TYPE_SCRIPT_FUNCTION || !value.ptr)
+        return nullptr;
+    return static_cast<const ScriptFunctionObject*>(value.ptr);
+}
+
+bool CallFunctionValue(const FPValue& function, const std::vector<FPValue>& positional,
+                       const std::vector<std::pair<std::wstring, FPValue>>& keywords,
+                       const std::vector<platform::ScriptReferenceArgument>& references, FPValue& result,
+                       std::wstring& error);
+
 class Evaluator {
 public:
     Evaluator(const std::wstring& src, std::vector<Token> tokens, std::wstring fileName)
@@ -487,6 +557,22 @@ private:
                 r = UserSet(b, e, v);
             } else if (word == L"macroscript") {
                 r = DefineMacro(b, e, v);
+            } else if (word == L"fn" || word == L"function") {
+                r = DefineFunction(b, e, std::wstring(), platform::kScriptFunctionTag, v);
+            } else if (word == L"struct") {
+                r = DefineStruct(b, e, v);
+            } else if (word == L"throw") {
+                i = b + 1;
+                FPValue thrown;
+                r = ParseExpr(i, e, thrown);
+                if (r == R::Ok)
+                    return Fail(L"Runtime error: " +
+                                   (thrown.type == TYPE_STRING ? thrown.s : platform::FormatScriptValue(thrown))) ==
+                           R::Ok;
+            } else if ((word == L"local" || word == L"global") && Is(b + 1, e, Tok::Ident)) {
+                r = Assign(b + 1, e, word == L"local", v);
+            } else if (IsAssignment(b, e)) {
+                r = Assign(b, e, false, v);
             } else {
                 r = ParseExpr(i, e, v);
                 if (r == R::Ok && !AtEnd(i, e))
@@ -555,7 +641,197 @@ private:
     R ParseExpr(std::size_t& i, std::size_t e, FPValue& v)
     {
         SkipSeps(i, e);
+        if (Is(i, e, Tok::Ident)) {
+            const R r = ParseCall(i, e, v);
+            if (r != R::NoParse)
+                return r;
+        }
         return ParsePrimary(i, e, v);
+    }
+
+    // name = expr (not name == ...).
+    bool IsAssignment(std::size_t b, std::size_t e) const
+    {
+        return Is(b, e, Tok::Ident) && Is(b + 1, e, Tok::Other) && m_t[b + 1].text == L"=" &&
+               !(Is(b + 2, e, Tok::Other) && m_t[b + 2].text == L"=");
+    }
+
+    // [local] name [= expr]
+    R Assign(std::size_t b, std::size_t e, bool local, FPValue& v)
+    {
+        const std::wstring name = m_t[b].text;
+        std::size_t i = b + 1;
+        v.Clear();
+        if (IsAssignment(b, e)) {
+            i = b + 2;
+            const R r = ParseExpr(i, e, v);
+            if (r != R::Ok)
+                return r;
+        }
+        if (!AtEnd(i, e))
+            return R::NoParse;
+        AssignVariable(name, v, local);
+        return R::Ok;
+    }
+
+    // A variable, or the method of a structure (Name.method).
+    Cell FindNamed(std::size_t& i, std::size_t e) const
+    {
+        if (Is(i + 1, e, Tok::Dot) && Is(i + 2, e, Tok::Ident)) {
+            if (Cell member = FindVariable(m_t[i].text + L"." + m_t[i + 2].text)) {
+                i += 3;
+                return member;
+            }
+        }
+        if (Cell cell = FindVariable(m_t[i].text)) {
+            ++i;
+            return cell;
+        }
+        return nullptr;
+    }
+
+    // append variable item; or a call of a script function: f(), f arg ...
+    // keyword:value ...
+    R ParseCall(std::size_t& i, std::size_t e, FPValue& v)
+    {
+        if (IsIdent(m_t[i], L"append") && Is(i + 1, e, Tok::Ident) && !FindVariable(m_t[i].text)) {
+            std::size_t j = i + 1;
+            Cell target = FindNamed(j, e);
+            if (!target || target->type != TYPE_VALUE_ARRAY)
+                return Fail(L"Runtime error: append needs an array variable");
+            FPValue item;
+            const R r = ParsePrimary(j, e, item);
+            if (r != R::Ok)
+                return r == R::NoParse ? Fail(L"Syntax error: append needs a value") : r;
+            target->a.push_back(std::move(item));
+            v = *target;
+            i = j;
+            return R::Ok;
+        }
+        std::size_t j = i;
+        Cell cell = FindNamed(j, e);
+        if (!cell || cell->type != TYPE_SCRIPT_FUNCTION)
+            return R::NoParse;
+        std::vector<FPValue> args;
+        std::vector<std::pair<std::wstring, FPValue>> keywords;
+        if (Is(j, e, Tok::LParen) && Is(j + 1, e, Tok::RParen)) {
+            j += 2;
+        } else {
+            const std::size_t start = j;
+            while (CanStartPrimary(j, e)) {
+                if (Is(j, e, Tok::Ident) && Is(j + 1, e, Tok::Colon)) {
+                    std::pair<std::wstring, FPValue> keyword{m_t[j].text, FPValue()};
+                    j += 2;
+                    const R r = ParsePrimary(j, e, keyword.second);
+                    if (r != R::Ok)
+                        return r == R::NoParse ? Fail(L"Syntax error: no value for keyword " + keyword.first) : r;
+                    keywords.push_back(std::move(keyword));
+                    continue;
+                }
+                FPValue arg;
+                const R r = ParsePrimary(j, e, arg);
+                if (r != R::Ok)
+                    return r;
+                args.push_back(std::move(arg));
+            }
+            if (j == start)
+                return R::NoParse; // the function itself, not a call
+        }
+        const FPValue function = *cell;
+        std::wstring message;
+        if (!CallFunctionValue(function, args, keywords, {}, v, message))
+            return Fail(message);
+        i = j;
+        return R::Ok;
+    }
+
+    // fn name positional... keyword:[default]... = body
+    R DefineFunction(std::size_t b, std::size_t e, const std::wstring& prefix, int tag, FPValue& v)
+    {
+        std::size_t i = b + 1;
+        if (!Is(i, e, Tok::Ident))
+            return R::NoParse;
+        auto function = std::make_shared<ScriptFunctionObject>();
+        function->name = m_t[i].text;
+        function->tag = tag;
+        ++i;
+        while (i < e && !(Is(i, e, Tok::Other) && m_t[i].text == L"=")) {
+            if (!Is(i, e, Tok::Ident))
+                return Fail(L"Syntax error: bad parameter in the definition of " + function->name);
+            const std::wstring param = m_t[i].text;
+            if (Is(i + 1, e, Tok::Colon)) {
+                i += 2;
+                FPValue defaultValue;
+                if (!(Is(i, e, Tok::Other) && m_t[i].text == L"=") && CanStartPrimary(i, e) &&
+                    !(Is(i, e, Tok::Ident) && Is(i + 1, e, Tok::Colon))) {
+                    const R r = ParsePrimary(i, e, defaultValue);
+                    if (r != R::Ok)
+                        return r;
+                }
+                function->keywordParams.emplace_back(param, defaultValue);
+            } else {
+                function->params.push_back(param);
+                ++i;
+            }
+        }
+        if (i >= e)
+            return Fail(L"Syntax error: no body in the definition of " + function->name);
+        ++i;
+        SkipSeps(i, e);
+        if (i >= e)
+            return Fail(L"Syntax error: no body in the definition of " + function->name);
+        function->source = std::make_shared<const std::wstring>(m_src);
+        function->body.assign(m_t.begin() + static_cast<std::ptrdiff_t>(i),
+                              m_t.begin() + static_cast<std::ptrdiff_t>(e));
+        v.Clear();
+        v.type = TYPE_SCRIPT_FUNCTION;
+        v.s = function->name;
+        v.ptr = function.get();
+        v.owned = function;
+        AssignVariable(prefix.empty() ? function->name : prefix + L"." + function->name, v, false);
+        return R::Ok;
+    }
+
+    // struct Name (fn a ... = ..., fn b ... = ...): methods reached as
+    // Name.a.
+    R DefineStruct(std::size_t b, std::size_t e, FPValue& v)
+    {
+        std::size_t i = b + 1;
+        SkipSeps(i, e);
+        if (!Is(i, e, Tok::Ident))
+            return R::NoParse;
+        const std::wstring name = m_t[i].text;
+        ++i;
+        SkipSeps(i, e);
+        if (!Is(i, e, Tok::LParen) || Matching(i, e) != e - 1)
+            return R::NoParse;
+        std::size_t member = i + 1;
+        int depth = 0;
+        for (std::size_t k = i + 1; k <= e - 1; ++k) {
+            const bool last = k == e - 1;
+            if (!last && Opens(m_t[k].kind))
+                ++depth;
+            else if (!last && Closes(m_t[k].kind))
+                --depth;
+            if (last || (depth == 0 && m_t[k].kind == Tok::Comma)) {
+                std::size_t start = member;
+                SkipSeps(start, k);
+                std::size_t end = k;
+                while (end > start && m_t[end - 1].kind == Tok::Sep)
+                    --end;
+                if (start < end) {
+                    if (!(IsIdent(m_t[start], L"fn") || IsIdent(m_t[start], L"function")))
+                        return Fail(L"Syntax error: only methods are supported in struct " + name);
+                    FPValue method;
+                    const R r = DefineFunction(start, end, name, platform::kStructMethodTag, method);
+                    if (r != R::Ok)
+                        return r == R::NoParse ? Fail(L"Syntax error: in struct " + name) : r;
+                }
+                member = k + 1;
+            }
+        }
+        v.Clear();
+        return R::Ok;
     }
 
     R ParsePrimary(std::size_t& i, std::size_t e, FPValue& v)
@@ -592,6 +868,15 @@ private:
         case Tok::LBracket:
             return ParsePoint3(i, e, v);
         case Tok::LParen: {
+            const std::size_t close = Matching(i, e);
+            if (close < e && SplitStatements(m_t, i + 1, close).size() > 1) {
+                // A block: its statements in turn, valued as the last.
+                v.Clear();
+                if (!RunStatements(i + 1, close, v))
+                    return R::Error;
+                i = close + 1;
+                return R::Ok;
+            }
             std::size_t j = i + 1;
             R r = ParseExpr(j, e, v);
             if (r != R::Ok)
@@ -621,6 +906,10 @@ private:
             std::wstring display;
             if (FindInterface(t.text, &display) && Is(i + 1, e, Tok::Dot) && Is(i + 2, e, Tok::Ident))
                 return CallInterface(i, e, display, v);
+            if (Cell cell = FindNamed(i, e)) {
+                v = *cell;
+                return R::Ok;
+            }
             return R::NoParse;
         }
         case Tok::Other:
@@ -985,6 +1274,69 @@ private:
     std::wstring m_fileName;
 };
 
+bool CallFunctionValue(const FPValue& function, const std::vector<FPValue>& positional,
+                       const std::vector<std::pair<std::wstring, FPValue>>& keywords,
+                       const std::vector<platform::ScriptReferenceArgument>& references, FPValue& result,
+                       std::wstring& error)
+{
+    result.Clear();
+    const ScriptFunctionObject* fn = FunctionOf(function);
+    if (!fn) {
+        error = L"Type error: Call needs function or class, got: " + platform::FormatScriptValue(function);
+        return false;
+    }
+    if (positional.size() != fn->params.size()) {
+        error = L"Argument count error: " + fn->name + L" wanted " + std::to_wstring(fn->params.size()) +
+                L", got " + std::to_wstring(positional.size());
+        return false;
+    }
+    Frame frame;
+    for (std::size_t k = 0; k < positional.size(); ++k)
+        frame[Lower(fn->params[k])] = std::make_shared<FPValue>(positional[k]);
+    for (const auto& [name, value] : fn->keywordParams)
+        frame[Lower(name)] = std::make_shared<FPValue>(value);
+    auto keywordCell = [&](const std::wstring& name) -> Cell* {
+        for (const auto& param : fn->keywordParams) {
+            if (Lower(param.first) == Lower(name))
+                return &frame[Lower(name)];
+        }
+        return nullptr;
+    };
+    for (const auto& [name, value] : keywords) {
+        Cell* cell = keywordCell(name);
+        if (!cell) {
+            error = L"Unknown keyword argument: " + name + L": for " + fn->name;
+            return false;
+        }
+        **cell = value;
+    }
+    for (const platform::ScriptReferenceArgument& reference : references) {
+        Cell* cell = keywordCell(reference.name);
+        if (!cell) {
+            error = L"Unknown keyword argument: " + reference.name + L": for " + fn->name;
+            return false;
+        }
+        *cell = Cell(reference.target, [](FPValue*) {}); // the caller's own value
+    }
+    if (nesting >= kMaxNesting) {
+        error = L"Runtime error: scripts nested too deeply";
+        return false;
+    }
+    // The value keeps its function (and the text the body points into).
+    const std::shared_ptr<void> keep = function.owned;
+    ++nesting;
+    frames.push_back(&frame);
+    Evaluator evaluator(*fn->source, fn->body, std::wstring());
+    const bool ok = evaluator.Run(result);
+    frames.pop_back();
+    --nesting;
+    if (!ok) {
+        error = evaluator.error;
+        result.Clear();
+    }
+    return ok;
+}
+
 // Runs text; on failure error holds the message ("" when already reported).
 bool Evaluate(const std::wstring& text, const std::wstring& fileName, FPValue& value, std::wstring& error,
               int* macrosDefined)
@@ -1151,9 +1503,54 @@ std::wstring FormatScriptValue(const FPValue& value)
         }
         return out + L"}";
     }
+    case TYPE_SCRIPT_FUNCTION:
+        return value.s + L"()";
+    case TYPE_MATRIX3: {
+        std::wstring out = L"(matrix3";
+        for (const FPValue& row : value.a)
+            out += L" " + FormatScriptValue(row);
+        return out + L")";
+    }
+    case TYPE_BOX3:
+        return L"(box3 " + (value.a.size() == 2 ? FormatScriptValue(value.a[0]) + L" " + FormatScriptValue(value.a[1])
+                                                : std::wstring()) +
+               L")";
     default:
         return L"undefined";
     }
+}
+
+bool CallScriptFunction(const FPValue& function, const std::vector<FPValue>& positional,
+                        const std::vector<std::pair<std::wstring, FPValue>>& keywords,
+                        const std::vector<ScriptReferenceArgument>& references, FPValue& result, std::wstring& error)
+{
+    return CallFunctionValue(function, positional, keywords, references, result, error);
+}
+
+bool ScriptFunctionShape(const FPValue& function, int& positionalCount, int& classTag)
+{
+    const ScriptFunctionObject* fn = FunctionOf(function);
+    if (!fn)
+        return false;
+    positionalCount = static_cast<int>(fn->params.size());
+    classTag = fn->tag;
+    return true;
+}
+
+FPValue GetScriptGlobal(const std::wstring& name)
+{
+    std::lock_guard<std::mutex> lock(globalsMutex);
+    auto found = Globals().find(Lower(name));
+    return found == Globals().end() || !found->second ? FPValue() : *found->second;
+}
+
+void SetScriptGlobal(const std::wstring& name, const FPValue& value)
+{
+    std::lock_guard<std::mutex> lock(globalsMutex);
+    Cell& cell = Globals()[Lower(name)];
+    if (!cell)
+        cell = std::make_shared<FPValue>();
+    *cell = value;
 }
 
 } // namespace platform
@@ -1185,6 +1582,8 @@ void ResetScripts()
     userSetDefined = true;
     userSetCalls.clear();
     userSetBarItems.clear(); // the menu manager's items go with its own reset
+    std::lock_guard<std::mutex> globalsLock(globalsMutex);
+    Globals().clear();
 }
 
 } // namespace platform::maxdetail

@@ -30,6 +30,7 @@ using ULONG_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 using INT_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
+using UINT_PTR = std::uintptr_t;
 using SIZE_T = std::size_t;
 using LONGLONG = std::int64_t;
 using SHORT = std::int16_t;
@@ -514,6 +515,106 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongW(HWND window, int index, LONG value);
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+
+// ---- messages sent to windows, painting (pwin_subclass.cpp) ----------------
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+struct HICON__;
+using HICON = HICON__*;
+// Runs the window's subclass chain (newest first; the last DefSubclassProc
+// reaches the window's own procedure) with the message and returns its
+// result. The window's own procedure answers WM_GETTEXTLENGTH, WM_GETTEXT
+// (wParam characters with the terminator) and WM_SETICON (returns the
+// previous icon of the kind); other messages are recorded at the window and
+// give 0. A window marked hung (test control) does not answer: the call
+// blocks the caller (recorded) and gives 0.
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_BLOCK = 0x0001;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+// As SendMessageW; for a hung window it gives 0 at once (ERROR_TIMEOUT)
+// instead of blocking. The answer goes into result.
+constexpr DWORD ERROR_TIMEOUT = 1460;
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            DWORD_PTR* result);
+using WNDENUMPROC = BOOL (*)(HWND window, LPARAM lParam);
+// Calls the procedure for each top-level window in z order (topmost first),
+// on a copy of the order taken at the start; stops when it returns FALSE.
+BOOL EnumWindows(WNDENUMPROC procedure, LPARAM lParam);
+// Marks the client area (rect null: all of it) for repainting; recorded.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_FRAME = 0x0400;
+struct HRGN__;
+using HRGN = HRGN__*;
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
+
+// ---- window subclassing (the common controls library) --------------------
+using SUBCLASSPROC = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                 DWORD_PTR refData);
+// Installs (procedure, id) on the window, or replaces the reference data of
+// that pair when it is already installed. Only the thread that made the
+// window may subclass it.
+BOOL SetWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id, DWORD_PTR refData);
+BOOL RemoveWindowSubclass(HWND window, SUBCLASSPROC procedure, UINT_PTR id);
+// Inside a subclass procedure: the next one of the chain, or the window's
+// own procedure.
+LRESULT DefSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- raw input (pwin_rawinput.cpp) ------------------------------------------
+struct HRAWINPUT__;
+using HRAWINPUT = HRAWINPUT__*;
+struct RAWINPUTDEVICE {
+    WORD usUsagePage;
+    WORD usUsage;
+    DWORD dwFlags;
+    HWND hwndTarget;
+};
+constexpr DWORD RIDEV_REMOVE = 0x00000001;
+constexpr UINT RID_INPUT = 0x10000003;
+constexpr DWORD RIM_TYPEKEYBOARD = 1;
+constexpr WORD RI_KEY_BREAK = 1;
+constexpr WORD RI_KEY_E0 = 2;
+constexpr WORD RI_KEY_E1 = 4;
+struct RAWINPUTHEADER {
+    DWORD dwType;
+    DWORD dwSize;
+    HANDLE hDevice;
+    WPARAM wParam;
+};
+struct RAWKEYBOARD {
+    WORD MakeCode;
+    WORD Flags;
+    WORD Reserved;
+    WORD VKey;
+    UINT Message;
+    ULONG_PTR ExtraInformation;
+};
+struct RAWINPUT {
+    RAWINPUTHEADER header;
+    union {
+        RAWKEYBOARD keyboard;
+    } data;
+};
+// Registers (or with RIDEV_REMOVE and no target, removes) the devices for
+// the process: keyboard input then arrives as WM_INPUT at the target while
+// the target's top-level window is the foreground window (flags 0). A new
+// registration of a device replaces the one before.
+BOOL RegisterRawInputDevices(const RAWINPUTDEVICE* devices, UINT count, UINT size);
+// Copies the record of a WM_INPUT lParam: header and keyboard data. Returns
+// the bytes copied, or (UINT)-1 with the last error set for an unknown
+// handle or a buffer that is too small (then *size is the size needed).
+UINT GetRawInputData(HRAWINPUT input, UINT command, LPVOID data, UINT* size, UINT headerSize);
+constexpr UINT MAPVK_VK_TO_VSC = 0;
+constexpr UINT MAPVK_VSC_TO_VK_EX = 3;
+// Scan codes (0xE0nn for the E0 ones) to side-specific keys and keys to
+// their scan codes, for the modifier keys and the keys the key engine uses.
+UINT MapVirtualKeyW(UINT code, UINT mapType);
 
 namespace platform {
 // Makes a window for the host program and tests, owned by the calling

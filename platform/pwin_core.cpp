@@ -172,6 +172,8 @@ void ResetWin()
     detail::ResetCore();
     detail::ResetInput();
     detail::ResetWindows();
+    detail::ResetSubclassing();
+    detail::ResetRawInput();
     detail::ResetThreads();
     detail::ResetClock();
 }

@@ -307,6 +307,8 @@ void ProcessKey(InputEvent event)
         keyData |= LPARAM(1) << 30;
     if (up)
         keyData |= LPARAM(1) << 31;
+    platform::detail::DeliverRawKeyboard(SideOf(event.vk, event.scan, event.flags & LLKHF_EXTENDED), event.scan,
+                                         event.flags & LLKHF_EXTENDED, up);
     const HWND target = platform::detail::FocusWindowAnyThread();
     MSG posted{target, message, WPARAM(GenericOf(event.vk)), LPARAM(std::uint32_t(keyData)), event.time, {0, 0}};
     const DWORD thread = platform::detail::WindowThread(target);
@@ -542,7 +544,7 @@ LRESULT DispatchMessageW(const MSG* message)
     if (!message || !message->hwnd || !IsWindow(message->hwnd))
         return 0;
     RecordDelivered(*message);
-    return 0;
+    return platform::detail::DeliverToWindow(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 namespace platform {

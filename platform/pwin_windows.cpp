@@ -292,10 +292,26 @@ HWND GetForegroundWindow()
 BOOL SetForegroundWindow(HWND window)
 {
     platform::detail::FollowQtActiveWindow();
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    if (!FindOrFail(window))
-        return FALSE;
-    SetForegroundLocked(window);
+    std::vector<HWND> deactivated;
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        if (!FindOrFail(window))
+            return FALSE;
+        const Window* before = FindLocked(foreground);
+        const DWORD previousProcess = before ? before->process : 0;
+        SetForegroundLocked(window);
+        const Window* after = FindLocked(foreground);
+        // The application that loses the foreground hears of it on its
+        // top-level windows.
+        if (previousProcess && after && after->process != previousProcess) {
+            for (HWND top : TopLevel()) {
+                if (FindLocked(top)->process == previousProcess)
+                    deactivated.push_back(top);
+            }
+        }
+    }
+    for (HWND top : deactivated)
+        PostMessageW(top, WM_ACTIVATEAPP, FALSE, 0);
     return TRUE;
 }
 

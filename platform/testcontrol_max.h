@@ -86,6 +86,20 @@ struct ScriptRun {
     bool logQuietErrors;
     bool succeeded;
 };
+// Exceptions reported with ProcessMAXScriptException (pmaxscript_runtime.h),
+// oldest first.
+struct ScriptExceptionReport {
+    std::wstring caption;
+    std::wstring message;
+    bool showMessageBox;
+    bool showSourcePosition;
+    bool isTerminalHandling;
+    bool quietErrors;
+};
+std::vector<ScriptExceptionReport> ScriptExceptionReports();
+void ClearScriptExceptionReports();
+// Evaluation scopes (ScopedMaxScriptEvaluationContext) opened so far.
+int EvaluationScopesOpened();
 // Every text given to ExecuteMAXScriptScript, in order (macro bodies and
 // listener lines included).
 std::vector<ScriptRun> ScriptRuns();

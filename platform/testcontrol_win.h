@@ -91,6 +91,36 @@ std::size_t QueuedMessages(DWORD threadId);
 // Makes a window belong to another process (GetWindowThreadProcessId).
 void SetWindowProcess(HWND window, DWORD processId);
 
+// ---- subclassing, sent messages, painting ----------------------------------
+// Subclass procedures installed on the window, and on every window.
+int WindowSubclassCount(HWND window);
+int AllWindowSubclasses();
+// The icon WM_SETICON set last (small or big).
+HICON WindowIcon(HWND window, bool big);
+// A hung window answers no sent message: SendMessageW blocks (counted here),
+// SendMessageTimeoutW times out.
+void SetWindowHung(HWND window, bool hung);
+int BlockedSends();
+// InvalidateRect and RedrawWindow calls on the window, oldest first.
+struct PaintRecord {
+    bool redraw;      // RedrawWindow (else InvalidateRect)
+    bool wholeWindow; // no rectangle or region
+    bool erase;
+    UINT flags;       // RedrawWindow's flags
+};
+std::vector<PaintRecord> WindowPaints(HWND window);
+// Messages the window's own procedure got by SendMessageW that it does not
+// answer itself, oldest first.
+std::vector<MSG> SentMessages(HWND window);
+
+// ---- raw input -------------------------------------------------------------
+// Queues a record and returns the handle a WM_INPUT lParam carries.
+HRAWINPUT QueueRawInput(const RAWINPUT& input);
+// Whether keyboard raw input is registered (and the registration).
+bool RawKeyboardRegistered(RAWINPUTDEVICE* device = nullptr);
+// Registrations made since the reset.
+int RawInputRegistrations();
+
 // ---- failures ------------------------------------------------------------
 // The next call of the named function (e.g. "CreateThread",
 // "SetWindowsHookExW", "WaitForSingleObject") fails with that error code.

@@ -115,9 +115,9 @@ TEST_F(ExtensionModule, TheLoadedModulePublishesCoreAndTakesItBackAtUnload)
         platform::LoadedModule module = Load();
         ASSERT_TRUE(module.IsLoaded());
         ClassDesc* desc = module.Classes()[0].desc;
-        EXPECT_EQ(platform::PublishedInterfaces().size(), before + 1);
         EXPECT_NE(desc, GetBrannochClassDesc()); // the module's own copy
-        ASSERT_EQ(desc->NumInterfaces(), 1);
+        ASSERT_GE(desc->NumInterfaces(), 1);
+        EXPECT_EQ(platform::PublishedInterfaces().size(), before + static_cast<std::size_t>(desc->NumInterfaces()));
         FPInterface* core = desc->GetInterfaceAt(0);
         ASSERT_NE(core, nullptr);
         EXPECT_EQ(core->GetID(), Interface_ID(0x642c508c, 0x6a8f3728));
@@ -155,6 +155,10 @@ TEST(ExtensionLibrary, InterfacesAreListedInTheirFixedOrder)
     // The interfaces built so far, in their order; the others follow Core.
     const std::vector<std::pair<const wchar_t*, Interface_ID>> order = {
         {L"Core", Interface_ID(0x642c508c, 0x6a8f3728)},
+        {L"Hooks", Interface_ID(0x4aafdbb3, 0x34093519)},
+        {L"Input", Interface_ID(0x1f79ca5f, 0x3cdc1a88)},
+        {L"View", Interface_ID(0x4e98ae72, 0x03c689d2)},
+        {L"Windows", Interface_ID(0x262ff61e, 0x47716c87)},
     };
     ASSERT_EQ(desc->NumInterfaces(), static_cast<int>(order.size()));
     for (int k = 0; k < desc->NumInterfaces(); ++k) {
