@@ -320,8 +320,9 @@ std::vector<int> MapTrianglesToFaces(MNMesh* mesh)
     std::vector<int> map;
     if (!mesh)
         return map;
+    // The same faces as the triangulation: dead faces give no triangles.
     for (int f = 0; f < mesh->FaceCount(); ++f) {
-        const int degree = static_cast<int>(mesh->F(f).vtx.size());
+        const int degree = mesh->F(f).GetFlag(MN_DEAD) ? 0 : static_cast<int>(mesh->F(f).vtx.size());
         for (int k = 0; k < degree - 2; ++k)
             map.push_back(f);
     }

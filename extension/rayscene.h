@@ -28,7 +28,7 @@ struct Intersection {
 
 // Writes the mesh's faces (three vertex indices each) and vertices (x, y,
 // z, 1) straight into the geometry's own buffers.
-void FillTriangleBuffers(RTCGeometry geometry, const Mesh& mesh);
+void FillTriangleBuffers(RTCGeometry geometry, const ::Mesh& mesh);
 
 class RayScene {
 public:
@@ -40,7 +40,7 @@ public:
     // Adds the mesh as one triangle geometry and commits the scene. False,
     // with nothing added, for a null mesh, a face whose vertex index is not
     // a vertex of the mesh, or when the library reports an error.
-    bool AddMesh(const Mesh* mesh);
+    bool AddMesh(const ::Mesh* mesh);
     // The nearer hit of the two casts; false, with the outputs untouched,
     // when neither hits. The triangle is the mesh's face index.
     bool Intersect(const Ray& ray, Point3& point, int& triangle);

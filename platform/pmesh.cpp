@@ -16,6 +16,10 @@ void Mesh::setNumVerts(int count, bool keep)
     verts.resize(static_cast<std::size_t>(count));
     vertSel.SetSize(count, keep);
     m_normals.clear();
+    for (std::size_t c = 0; c < m_vData.size(); ++c) {
+        if (m_vDataOn[c])
+            m_vData[c].resize(static_cast<std::size_t>(count), 0.0f);
+    }
 }
 
 void Mesh::setNumFaces(int count, bool keep)
@@ -146,6 +150,56 @@ Point3 Mesh::getNormal(int vertex) const
 {
     return vertex >= 0 && vertex < static_cast<int>(m_normals.size()) ? m_normals[static_cast<std::size_t>(vertex)]
                                                                       : Point3();
+}
+
+bool Mesh::vDataSupport(int channel) const
+{
+    return channel >= 0 && channel < static_cast<int>(m_vDataOn.size()) && m_vDataOn[static_cast<std::size_t>(channel)];
+}
+
+void Mesh::setVDataSupport(int channel, bool support)
+{
+    if (channel < 0)
+        return;
+    if (channel >= static_cast<int>(m_vDataOn.size())) {
+        if (!support)
+            return;
+        m_vDataOn.resize(static_cast<std::size_t>(channel) + 1, false);
+        m_vData.resize(static_cast<std::size_t>(channel) + 1);
+    }
+    const auto c = static_cast<std::size_t>(channel);
+    m_vDataOn[c] = support;
+    if (support)
+        m_vData[c].resize(verts.size(), 0.0f);
+    else
+        m_vData[c].clear();
+}
+
+float* Mesh::vertexFloat(int channel)
+{
+    return vDataSupport(channel) ? m_vData[static_cast<std::size_t>(channel)].data() : nullptr;
+}
+
+MeshNormalSpec* Mesh::GetSpecifiedNormals()
+{
+    return m_normalSpec.empty() ? nullptr : &m_normalSpec.front();
+}
+
+void Mesh::SpecifyNormals()
+{
+    if (m_normalSpec.empty())
+        m_normalSpec.emplace_back();
+}
+
+void Mesh::ClearSpecifiedNormals()
+{
+    m_normalSpec.clear();
+}
+
+void Mesh::InvalidateTopologyCache()
+{
+    m_normals.clear();
+    ++m_topologyInvalidations;
 }
 
 Mesh* CreateNewMesh()
@@ -333,8 +387,9 @@ void MNMesh::FenceSmGroups()
 void MNMesh::OutToTri(Mesh& out) const
 {
     int triangles = 0;
+    // Dead faces (removed, not yet compacted) give no triangles.
     for (const MNFace& f : m_faces)
-        triangles += std::max(static_cast<int>(f.vtx.size()) - 2, 0);
+        triangles += f.GetFlag(MN_DEAD) ? 0 : std::max(static_cast<int>(f.vtx.size()) - 2, 0);
     out.setNumVerts(VertexCount());
     for (int v = 0; v < VertexCount(); ++v) {
         out.verts[static_cast<std::size_t>(v)] = m_verts[static_cast<std::size_t>(v)].p;
@@ -355,7 +410,7 @@ void MNMesh::OutToTri(Mesh& out) const
     int t = 0;
     for (std::size_t fi = 0; fi < m_faces.size(); ++fi) {
         const MNFace& f = m_faces[fi];
-        const int degree = static_cast<int>(f.vtx.size());
+        const int degree = f.GetFlag(MN_DEAD) ? 0 : static_cast<int>(f.vtx.size());
         for (int k = 1; k + 1 < degree; ++k, ++t) {
             Face& tri = out.faces[static_cast<std::size_t>(t)];
             tri.setVerts(f.vtx[0], f.vtx[static_cast<std::size_t>(k)], f.vtx[static_cast<std::size_t>(k + 1)]);

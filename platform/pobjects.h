@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "plivecount.h"
 #include "pmesh.h"
 #include "pscene.h"
 
@@ -41,6 +42,9 @@ class RemapDir {
 public:
     virtual ~RemapDir() = default;
     void DeleteThis() { delete this; }
+
+private:
+    platform::LiveCount<RemapDir> m_live;
 };
 // A new directory that the caller ends with DeleteThis.
 RemapDir& NewRemapDir(BOOL use_A_WORK2_flag = FALSE);
@@ -91,6 +95,12 @@ class PolyObject : public GeomObject {
 public:
     PolyObject() = default;
     explicit PolyObject(const MNMesh& m) : mm(m) {}
+    // Makes the object hold its own copy of the channels' data before they
+    // are changed (ppolyops.cpp; the stand-in's data is always its own, so
+    // this records the channels).
+    void ReadyChannelsForMod(DWORD channels);
+    // The channels the object's data was last taken for.
+    DWORD channelFlags = 0;
     Class_ID ClassID() override { return polyObjectClassID; }
     bool IsSubClassOf(Class_ID classId) override { return classId == polyObjectClassID || classId == ClassID(); }
     int CanConvertToType(Class_ID classId) override;
@@ -187,8 +197,14 @@ public:
     // triangle object when it is neither a triangle nor a poly object. The
     // result belongs to the derived object until the next evaluation; with
     // no modifier to run it is the base object's own state.
+    // A modifier may put another object into the state; the derived object
+    // then keeps that one as its result.
     ObjectState Eval(TimeValue t, int modIndex);
     ObjectState Eval(TimeValue t) override { return Eval(t, 0); }
+    // A new derived object over a copy of the base object, with copies of
+    // the modifiers that can be copied (the others shared) and of their
+    // contexts; the copy owns what was copied for it.
+    ReferenceTarget* Clone(RemapDir& remap) override;
 
 private:
     struct Entry {
@@ -198,6 +214,8 @@ private:
     Object* m_base;
     std::vector<Entry> m_mods; // top first
     std::unique_ptr<Object, void (*)(Object*)> m_result{nullptr, [](Object* o) { o->DeleteThis(); }};
+    std::vector<std::unique_ptr<ReferenceTarget>> m_ownedParts; // what a copy was given
+    platform::LiveCount<IDerivedObject> m_live;
 };
 // A new derived object over the object, that the caller deletes.
 IDerivedObject* CreateDerivedObject(Object* base = nullptr);

@@ -94,9 +94,42 @@ struct MNMap {
 };
 
 class Mesh;
+class MNFaceClusters;
+class MNChamferData;
+template <typename T>
+class Tab;
+
+// Edge flag: the edge was a hidden edge of the triangle mesh the poly mesh
+// was made from (MakePolyMesh joins the faces across it).
+constexpr DWORD MN_EDGE_INVIS = 0x100;
 
 class MNMesh {
 public:
+    MNMesh() = default;
+    // ---- from triangles, and cuts (pmnmeshops.cpp) ----
+    // One triangle face per face of the mesh (with smoothing groups,
+    // materials, selections and map channels); its hidden edges get
+    // MN_EDGE_INVIS.
+    explicit MNMesh(const Mesh& from);
+    // Joins the triangles across hidden edges into polygons (the stand-in
+    // has no degree limit and keeps collinear vertices whatever is asked).
+    void MakePolyMesh(int maxDegree = 0, BOOL eliminateCollinear = TRUE);
+    // Cuts the faces (only those with faceFlags when flaggedFacesOnly) along
+    // the plane N . p = offset: a vertex within thresh of the plane lies on
+    // it; split parts the two sides along the cut; remove deletes what lies
+    // behind the plane (N . p < offset). The second form takes the host's
+    // triangulation type as well. Every call is recorded.
+    bool Slice(const Point3& N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly = false,
+               DWORD faceFlags = MN_SEL);
+    bool Slice(const Point3& N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly,
+               DWORD faceFlags, int triangulationType);
+    // Chooses the face's fan corner so that its thinnest triangle is as
+    // wide as it can be; recorded (with the type in the second form).
+    void RetriangulateFace(int face);
+    void RetriangulateFace(int face, int triangulationType);
+    // Moves every vertex through the transform.
+    void Transform(const Matrix3& tm);
+
     int VertexCount() const { return static_cast<int>(m_verts.size()); }
     int EdgeCount() const { return static_cast<int>(m_edges.size()); }
     int FaceCount() const { return static_cast<int>(m_faces.size()); }
@@ -169,7 +202,45 @@ public:
     // hidden edges become one face when their outline is one loop.
     void SetFromTri(const Mesh& in);
 
+    // ---- edits, flags and ray tests (ppolyops.cpp) ----
+    // Clears those bits on every vertex / face.
+    void ClearVFlags(DWORD flags);
+    void ClearFFlags(DWORD flags);
+    // The number of live edges at the vertex.
+    int VertexEdgeCount(int vertex) const;
+    // Joins the two faces of the edge into the first one (the second face
+    // and the edge become dead); false for an edge with one face, a dead
+    // edge or one whose faces are the same.
+    bool RemoveEdge(int edge);
+    // Takes out a vertex with exactly two live edges: its two edges become
+    // one and the faces lose the corner; false otherwise.
+    bool RemoveVertex(int vertex);
+    // Drops the dead vertices, edges and faces and renumbers the rest
+    // (flags and maps kept).
+    void CollapseDeadStructs();
+    // Sets (or clears) flTo on the elements of level slTo (1 vertices, 2
+    // edges, 3 faces) that touch an element of level slFrom carrying any bit
+    // of flFrom (all bits with ampersand). True when something was changed.
+    bool PropegateComponentFlags(int slTo, DWORD flTo, int slFrom, DWORD flFrom, bool ampersand = false,
+                                 bool set = true);
+    // The first crossing of the ray (forward only) with a live face: the
+    // ray parameter, the corner weights and the face.
+    bool IntersectRay(const Ray& ray, float& at, Tab<float>& bary, int& face) const;
+    // This mesh takes the parts of the other named by the channel bits
+    // (the stand-in copies the whole mesh for any topology or geometry bit).
+    void ShallowCopy(const MNMesh* from, DWORD channels);
+    // Extrudes a cluster along a path of transforms (recorded; the
+    // cluster's faces move through the last transform).
+    bool ExtrudeFaceClusterAlongPath(Tab<Matrix3>& tms, MNFaceClusters& clusters, int cluster, bool align);
+    // The extrusion direction of the clusters into the chamfer data: each
+    // vertex of a cluster moves along its cluster's direction.
+    void GetExtrudeDirection(MNChamferData* data, MNFaceClusters* clusters, Point3* clusterDir);
+
 private:
+    bool SliceWith(const Point3& N, float offset, float thresh, bool split, bool remove, bool flaggedFacesOnly,
+                   DWORD faceFlags);
+    void RetriangulateWith(int face);
+
     std::vector<MNVert> m_verts;
     std::vector<MNEdge> m_edges;
     std::vector<MNFace> m_faces;
@@ -208,9 +279,15 @@ class RemapDir;
 
 // What every thing of the scene is: a class, flags and the interfaces it
 // answers.
+class IObjParam;
+
 class ReferenceTarget {
 public:
     virtual ~ReferenceTarget() = default;
+    // The command panel starts and ends showing the thing's parameters; the
+    // stand-in records both (pmodstack.cpp).
+    virtual void BeginEditParams(IObjParam* ip, DWORD flags, ReferenceTarget* prev);
+    virtual void EndEditParams(IObjParam* ip, DWORD flags, ReferenceTarget* next);
     virtual Class_ID ClassID() { return Class_ID(); }
     // A new copy that the caller owns; null for a thing that cannot be
     // copied (pobjects.cpp).
@@ -353,6 +430,20 @@ class EditablePolyInterface : public BaseInterface {
 public:
     virtual int GetSelectionLevel() = 0;
     virtual MNMesh* GetMesh() = 0;
+
+    // ---- edits (ppolyops.cpp): done on GetMesh() and recorded ----
+    virtual void LocalDataChanged(DWORD parts);
+    // A cut from the vertex to the point seen along projDir; the vertex it
+    // ends at, or -1.
+    virtual int EpfnCutVertex(int startv, Point3 destination, Point3 projDir);
+    // A cut from the point on the face to the other point; the vertex it
+    // ends at, or -1.
+    virtual int EpfnCutFace(int f1, Point3 p1, Point3 p2, Point3 projDir);
+    // The material-id (0) and smoothing-group (1) floaters.
+    virtual bool FloaterVisible(int which);
+    virtual void OpenFloater(int which);
+    virtual void CloseFloater(int which);
+    virtual HWND FloaterHWND(int which);
 };
 
 // The Edit Poly modifier's interface: its sub-object level and, for every
@@ -370,6 +461,22 @@ public:
     // at the time; a null node stands for the first node the modifier is
     // applied to.
     virtual BitArray GetSelection(int level, TimeValue t, INode* node = nullptr) = 0;
+
+    // ---- edits (ppolyops.cpp); the plain modifier records them ----
+    virtual void EpModLocalDataChanged(DWORD parts);
+    virtual void EpModCutStart(int level, int index, Point3 point, Point3 normal, INode* node = nullptr);
+    virtual void EpModCutEnd(Point3 end, INode* node = nullptr);
+    virtual void EpModCommit(TimeValue t);
+    // The end vertex of the last cut; -1 before any.
+    virtual int EpModGetLastCutEnd();
+    // The number of vertices of the node's mesh (null: the first node).
+    virtual int EpMeshGetNumVertices(INode* node = nullptr);
+    virtual void EpModSetOperation(int operation);
+    virtual int GetPolyOperationID();
+    virtual bool FloaterVisible(int which);
+    virtual void OpenFloater(int which);
+    virtual void CloseFloater(int which);
+    virtual HWND FloaterHWND(int which);
 };
 
 // The Unwrap UVW modifier's two interfaces: the texture sub-object level (0
@@ -397,3 +504,5 @@ INode* GetSelNode(Interface* core, int index);
 // The node of that name (names compare ignoring case); null for none. A
 // deleted node is not found.
 INode* GetINodeByName(Interface* core, const MCHAR* name);
+// Every node of the scene that is not deleted, in the order they were made.
+std::vector<INode*> SceneNodesOf(Interface* core);
