@@ -70,8 +70,15 @@ fuzz() {
     cp -n "$ROOT/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true
     cp -n "$fuzz_build/seeds/$name"/* "$corpus"/ 2>/dev/null || true
     echo "dev.sh: fuzzing $name for $seconds s"
-    if ! "$target" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
-        -artifact_prefix="$artifacts" "$corpus"; then
+    # -detect_leaks=0: the readers keep caches across inputs, so every run
+    # would be run again for a leak check (about 17 times slower); leaks are
+    # the sanitizer run of the test suite's to find. -max_len=4096: settings
+    # files of a few hundred bytes to a few kilobytes cover every reader's
+    # branches (long texts are the unit tests' work). malloc_context_size=0:
+    # no stack recorded at each allocation (a fifth of the time); an
+    # artifact run again by hand shows them.
+    if ! ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0} "$target" -max_total_time="$seconds" -max_len=4096 \
+        -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"; then
       failed+=("$name")
     fi
   done

@@ -448,7 +448,10 @@ void RunKestraboxListedScripts()
     const QString listPath = GetKestraboxFolder(eKestraboxListFolder) + QLatin1Char('/') + kListFileName;
     const QString base = GetKestraboxFolder(eKestraboxHostScripts);
     QFile list(listPath);
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Read as bytes: lines end at "\n", and WithoutLineEnd takes the "\r" of
+    // a CR-LF end off. Qt's text mode would drop every "\r", also one inside
+    // a line, and turn a name that is not bare into another file's name.
+    if (!list.open(QIODevice::ReadOnly))
         return;
     QStringList names;
     while (!list.atEnd()) {

@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include <atomic>
 #include <functional>
 
 #include "kfunctions.h"
@@ -228,6 +229,19 @@ ScanResult QuickScan(const QString& text)
     return result;
 }
 
+// Builds document from text with the token reader, the reader every save is
+// checked with (Scan): the tree holds only what it accepted, up to its first
+// error, so whatever a load keeps can be saved again. The tree reader of its
+// own accepts names the token reader refuses (":type", "a::b") and would
+// keep them, and no save of such a document would ever read back.
+bool BuildTree(const QString& text, QDomDocument& document, bool namespaces, QString* error = nullptr,
+               int* line = nullptr, int* column = nullptr)
+{
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(namespaces);
+    return document.setContent(&reader, namespaces, error, line, column);
+}
+
 void SetError(const ScanResult& scan, QString* error, int* line, int* column)
 {
     if (error)
@@ -431,6 +445,14 @@ bool WriteDocument(const QDomDocument& document, const char* codec,
 
 const int XmlDocumentQt::kMaxDepth = 256;
 
+quint64 XmlDocumentQt::NextRevision()
+{
+    // Documents live on the UI thread; the counter is atomic all the same,
+    // so that a number is never handed out twice.
+    static std::atomic<quint64> clock{0};
+    return ++clock;
+}
+
 bool XmlDocumentQt::CheckXml(const QByteArray& bytes, QString* error, qint64* line, qint64* column)
 {
     QXmlStreamReader reader(bytes);
@@ -457,27 +479,49 @@ bool XmlDocumentQt::ReadXml(const QByteArray& bytes, QDomDocument& document, QSt
     QString text = codec->toUnicode(bytes);
     if (!text.isEmpty() && text.at(0) == QChar(QChar::ByteOrderMark))
         text.remove(0, 1);
-    const ScanResult scan = QuickScan(text);
-    document = QDomDocument();
-    if (scan.ok)
-        return document.setContent(bytes, false, error, line, column);
-    // Too deep: refused whole. Damage: the tree reader gets the text before it.
-    if (!scan.tooDeep)
-        document.setContent(text.left(int(scan.offset)), false);
-    SetError(scan, error, line, column);
-    return false;
+    return ReadXml(text, document, error, line, column);
 }
 
 bool XmlDocumentQt::ReadXml(const QString& text, QDomDocument& document, QString* error, int* line, int* column)
 {
     document = QDomDocument();
     const ScanResult scan = QuickScan(text);
-    if (scan.ok)
-        return document.setContent(text, false, error, line, column);
-    if (!scan.tooDeep)
-        document.setContent(text.left(int(scan.offset)), false);
-    SetError(scan, error, line, column);
-    return false;
+    bool whole = false;
+    if (scan.ok) {
+        whole = BuildTree(text, document, false, error, line, column);
+    } else {
+        // Too deep: refused whole. Damage: the tree is built from the text
+        // before it.
+        if (!scan.tooDeep)
+            BuildTree(text.left(int(scan.offset)), document, false);
+        SetError(scan, error, line, column);
+    }
+    // The token reader hands the tree builder a few things it then refuses
+    // when it reads them back (a processing instruction named like the
+    // declaration, or with a name that is no XML name, reported before the
+    // error is): the tree is written as a save writes it, and where that
+    // would not read back, it is built again from the written text up to
+    // the markup that failed. What is kept can always be saved.
+    for (int round = 0; round < 8 && !document.firstChild().isNull(); ++round) {
+        QString written;
+        if (!WriteDocument(document, "UTF-8",
+                           [](const QDomDocument& d, QTextStream& s) { d.save(s, 4, QDomNode::EncodingFromTextStream); },
+                           false, written))
+            break;
+        QXmlStreamReader reader(written);
+        const ScanResult back = Scan(reader);
+        if (back.ok)
+            return whole;
+        if (whole) {
+            whole = false;
+            SetError(back, error, line, column);
+        }
+        const int failed = written.lastIndexOf(QLatin1Char('<'), int(qMax<qint64>(back.offset, 1)) - 1);
+        BuildTree(written.left(qMax(failed, 0)), document, false);
+    }
+    if (!document.firstChild().isNull())
+        document = QDomDocument();
+    return whole;
 }
 
 XmlDocumentQt::XmlDocumentQt(const QString& fileName, QIODevice* content)
@@ -510,6 +554,7 @@ bool XmlDocumentQt::IsFileNameInUse(const QString& fileName)
 
 void XmlDocumentQt::LoadContent(QIODevice* content)
 {
+    Touch();
     m_Document = QDomDocument();
     m_ReadError = false;
     if (content) {
@@ -522,6 +567,7 @@ void XmlDocumentQt::LoadContent(QIODevice* content)
 
 void XmlDocumentQt::LoadContent(const QString& text)
 {
+    Touch();
     m_ReadError = !ReadXml(text, m_Document);
 }
 
@@ -561,6 +607,7 @@ bool XmlDocumentQt::SetProperty(const QString& name, const QString& value)
     if (!properties.hasAttribute(name) || properties.attribute(name) != value) {
         properties.setAttribute(name, value);
         m_Clean = false;
+        Touch();
         // The store finds shortcuts by "id" and profiles by "time".
         if (name == QLatin1String("id") || name == QLatin1String("time"))
             Valdrune::InvalidateLookups();
@@ -611,9 +658,16 @@ int XmlDocumentQt::GetDocType() const
 
 bool XmlDocumentQt::Serialize(QByteArray& bytes) const
 {
+    return Serialize(m_Document, 4, bytes);
+}
+
+bool XmlDocumentQt::Serialize(const QDomDocument& document, int indent, QByteArray& bytes)
+{
     QString text;
-    if (!WriteDocument(m_Document, "UTF-8",
-                       [](const QDomDocument& d, QTextStream& s) { d.save(s, 4, QDomNode::EncodingFromTextStream); },
+    if (!WriteDocument(document, "UTF-8",
+                       [indent](const QDomDocument& d, QTextStream& s) {
+                           d.save(s, indent, QDomNode::EncodingFromTextStream);
+                       },
                        true, text))
         return false;
     bytes = text.toUtf8();
@@ -629,6 +683,11 @@ int XmlDocumentQt::SaveToFile(const QString& path) const
         return int(QFileDevice::WriteError);
     }
     Valdrune::CreateFolders();
+    return WriteBytes(path, bytes);
+}
+
+int XmlDocumentQt::WriteBytes(const QString& path, const QByteArray& bytes)
+{
     // Written to a temporary file and committed, so a failed write leaves the
     // old file whole and is reported.
     QSaveFile file(path);
@@ -665,7 +724,7 @@ bool XmlDocumentQt::SetContent(const QString& text)
     if (QuickScan(text).tooDeep)
         return false;
     QDomDocument parsed;
-    parsed.setContent(text, true);
+    BuildTree(text, parsed, true);
     m_Document = parsed;
     InvalidateLookups();
     Valdrune::InvalidateLookups();
@@ -680,7 +739,7 @@ bool XmlDocumentQt::CopyContent(const XmlDocumentQt* source)
     if (text.isEmpty() && !source->GetDocument().firstChild().isNull())
         return false;
     QDomDocument parsed;
-    parsed.setContent(text, false);
+    BuildTree(text, parsed, false);
     m_Document = parsed;
     InvalidateLookups();
     Valdrune::InvalidateLookups();

@@ -71,7 +71,9 @@ public:
     // streaming pass goes first: a file nested deeper than kMaxDepth is
     // refused whole (the document stays empty), and reading stops at the
     // first damage it finds, keeping what came before it, as the tree reader
-    // does at its own errors. Returns true only when the whole file was read.
+    // does at its own errors. The tree is built by the same token reader a
+    // save is checked with, so what is kept can always be saved. Returns true
+    // only when the whole file was read.
     static bool ReadXml(const QByteArray& bytes, QDomDocument& document, QString* error = nullptr,
                         int* line = nullptr, int* column = nullptr);
     static bool ReadXml(const QString& text, QDomDocument& document, QString* error = nullptr,
@@ -81,10 +83,22 @@ public:
                          qint64* column = nullptr);
 
     // Drops what a document class derived from its content (lookup tables);
-    // called whenever the base changes or replaces the content.
-    virtual void InvalidateLookups() const {}
+    // called whenever the base changes or replaces the content. Overrides
+    // call this one too: it moves the revision on.
+    virtual void InvalidateLookups() const { Touch(); }
+
+    // A number that changes with every edit of the document: every editing
+    // member, the base's included, moves it on, and so does
+    // InvalidateLookups(), which code that edits the DOM directly must call.
+    // Numbers are drawn from one clock for all documents, so no two
+    // documents, even one made where another was freed, ever share one.
+    quint64 Revision() const { return m_Revision; }
 
 protected:
+    // Moves the revision on; every editing member calls it.
+    void Touch() const { m_Revision = NextRevision(); }
+    static quint64 NextRevision();
+
     // Parses the device (no namespace processing), or the bare declaration
     // when there is none. Subclasses call it with their template.
     void LoadContent(QIODevice* content);
@@ -93,11 +107,19 @@ protected:
     // The document as the file holds it (UTF-8), or false when it would not
     // read back whole: too deep, or text XML cannot carry.
     bool Serialize(QByteArray& bytes) const;
+    // The same for any tree, written with indent; for documents that keep a
+    // tree of their own.
+    static bool Serialize(const QDomDocument& document, int indent, QByteArray& bytes);
+    // Writes bytes to path through a temporary file that is committed (a
+    // failed write leaves the old file whole); 0 on success, else the file
+    // error code. Creates no folder.
+    static int WriteBytes(const QString& path, const QByteArray& bytes);
 
     QDomDocument m_Document;
     QString m_FileName;
     bool m_Clean = true;
     bool m_ReadError = false;
+    mutable quint64 m_Revision = NextRevision();
 };
 
 } // namespace ValdruneQt

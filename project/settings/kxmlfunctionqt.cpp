@@ -228,6 +228,7 @@ ActionKind XmlFunctionQt::GetActionKind(const QDomNode& action)
 void XmlFunctionQt::InvalidateLookups() const
 {
     m_LookupsValid = false;
+    XmlDocumentQt::InvalidateLookups();
 }
 
 bool XmlFunctionQt::LookupsCurrent() const
@@ -1341,6 +1342,11 @@ bool XmlFunctionQt::ConvertToCurrentVersion()
     auto copy = std::make_unique<XmlFunctionQt>();
     copy->SetFileName(GetFileName());
     copy->CopyContent(this);
+    // Without a shortcut root no path can be created, even when there is no
+    // input to create one for: nothing was converted, and saying so keeps an
+    // empty or foreign file from passing as a converted shortcut.
+    if (copy->FunctionRoot().isNull())
+        return false;
 
     const QDomNodeList inputs = m_Document.elementsByTagName(FUNCTION_ELEMENT_INPUT);
     for (int i = 0; i < inputs.size(); ++i) {

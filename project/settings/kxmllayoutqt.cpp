@@ -8,6 +8,7 @@
 #include <QIODevice>
 
 #include "kvaldrune.h"
+#include "kxmldocumentqt.h"
 
 namespace ValdruneQt {
 
@@ -32,8 +33,11 @@ int IntAttribute(const QDomElement& element, const QString& name)
 
 XmlLayoutQt::XmlLayoutQt(QIODevice* device, const QString& fileName) : QObject(nullptr), m_FileName(fileName)
 {
+    // Through the settings documents' reader: a file nested beyond its bound
+    // is refused whole (the tree's own reader and its teardown recurse once
+    // per level), and at damage what came before it stays.
     if (device)
-        m_Document.setContent(device, false);
+        XmlDocumentQt::ReadXml(device->readAll(), m_Document);
     BuildKeyIndex();
 }
 

@@ -155,14 +155,17 @@ XmlWheelEventsQt::XmlWheelEventsQt(const QString& fileName, QIODevice* device)
 {
     m_EventsClean = true;
     if (device) {
-        if (!m_Events.setContent(device, false))
+        // Through the base's reader: the depth bound, and damage as every
+        // settings document meets it; a damaged set keeps nothing.
+        m_ReadError = !ReadXml(device->readAll(), m_Events);
+        if (m_ReadError)
             m_Events = QDomDocument();
     } else {
         QString exportPath;
         Valdrune::GetWheelEventsExportFile(exportPath);
         QFile file(exportPath);
         if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            if (!m_Events.setContent(&file, false))
+            if (!ReadXml(file.readAll(), m_Events))
                 m_Events = QDomDocument();
             file.close();
         }
@@ -333,24 +336,12 @@ int XmlWheelEventsQt::SaveToFile(const QString& path) const
     // put nothing over a file that may hold one (the export file above all).
     if (!HasEventsRoot())
         return int(QFileDevice::WriteError);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
-        const int error = file.error();
-        return error != QFileDevice::NoError ? error : int(QFileDevice::OpenError);
-    }
-    {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        m_Events.save(stream, 1, QDomNode::EncodingFromTextStream);
-        stream.flush();
-        if (stream.status() != QTextStream::Ok)
-            file.cancelWriting();
-    }
-    if (!file.commit()) {
-        const int error = file.error();
-        return error != QFileDevice::NoError ? error : int(QFileDevice::WriteError);
-    }
-    return 0;
+    // The base's checked writer: a set that would not read back (too deep,
+    // text XML cannot carry) is refused and the old file stays.
+    QByteArray bytes;
+    if (!Serialize(m_Events, 1, bytes))
+        return int(QFileDevice::WriteError);
+    return WriteBytes(path, bytes);
 }
 
 bool XmlWheelEventsQt::Save()

@@ -122,6 +122,84 @@ TEST_F(DocumentDamageTest, ReadingStoppedAtDamageIsKnown)
     }
 }
 
+TEST_F(DocumentDamageTest, NamesTheReaderRefusesAreDamageAndWhatIsKeptSavesAgain)
+{
+    // Names and tags no XML reader of the saved file would take: each stops
+    // the load there, and the part kept saves and reads back whole.
+    Valdrune::CreateFolders();
+    const QString path = Valdrune::GetSettingsDir() + "/names.xml";
+    const char* damages[] = {
+        "<b :type=\"x\"/>",              // an attribute name starting with a colon
+        "<b x=\"1\":y=\"2\"/>",          // two attributes without a space between
+        "<b::c/>",                        // an element name with two colons
+        "<b><x:y::z/></b>",               //
+        "<:b/>",                          // an element name starting with a colon
+        "<?xml version=\"1.0\"?>",          // a second declaration
+        "<?XmL x?>",                      //
+        "<?\xEF\xBF\xBDpi x?>",              // a processing instruction name that is no name
+    };
+    for (const char* damage : damages) {
+        SCOPED_TRACE(damage);
+        const QByteArray bytes = QByteArray("<?xml version=\"1.0\"?><r><properties name=\"n\"/><a x=\"1\"/>") +
+                                 damage + "<c/></r>";
+        auto doc = FromBytes(bytes, "names.xml");
+        EXPECT_TRUE(doc->HadReadError());
+        EXPECT_TRUE(doc->WasReadInPart());
+        const QDomElement root = doc->GetDocument().documentElement();
+        EXPECT_EQ(root.tagName(), "r");
+        EXPECT_FALSE(root.firstChildElement("a").isNull());
+        EXPECT_TRUE(root.firstChildElement("c").isNull());
+
+        // An edit, a save, and the file reads back whole to what was held.
+        ASSERT_TRUE(doc->SetProperty("name", "edited"));
+        ASSERT_EQ(doc->SaveToFile(path), 0);
+        auto back = FromBytes(ReadFile(path), "names.xml");
+        EXPECT_FALSE(back->HadReadError()) << ReadFile(path).toStdString();
+        EXPECT_EQ(back->GetProperty("name"), "edited");
+        // The declaration aside (the save writes its own), the same tree.
+        QString held, read;
+        QTextStream heldStream(&held), readStream(&read);
+        heldStream << doc->GetDocument().documentElement();
+        readStream << back->GetDocument().documentElement();
+        heldStream.flush();
+        readStream.flush();
+        EXPECT_EQ(read, held);
+        EXPECT_TRUE(held.contains("edited"));
+    }
+
+    // Files that open with a processing instruction the reader takes only
+    // at the very start (the save writes a declaration before it): loaded
+    // as damage, and what is kept saves and reads back whole.
+    const QByteArray openings[] = {
+        "<?\xEF\xBF\xBDpi?>\n<r><properties name=\"n\"/></r>",
+        "<?\x99\x99skeis\xDD?>\n<r><properties name=\"n\"/></r>",
+        "<?XmL x?>\n<r><properties name=\"n\"/></r>",
+    };
+    for (const QByteArray& bytes : openings) {
+        SCOPED_TRACE(bytes.toStdString());
+        auto doc = FromBytes(bytes, "names.xml");
+        EXPECT_TRUE(doc->HadReadError());
+        if (doc->GetRootElement().isNull())
+            continue;
+        ASSERT_EQ(doc->SaveToFile(path), 0);
+        EXPECT_FALSE(FromBytes(ReadFile(path), "names.xml")->HadReadError());
+    }
+
+    // A shortcut file whose only input has such a name: the root is kept,
+    // and saving it again works.
+    auto shortcut = FromBytes("<PEXIL_XML_FUNCTION><input :type=\"x\"/></PEXIL_XML_FUNCTION>", "names.xml");
+    EXPECT_TRUE(shortcut->WasReadInPart());
+    EXPECT_TRUE(shortcut->GetDocument().documentElement().firstChildElement().isNull());
+    ASSERT_EQ(shortcut->SaveToFile(path), 0);
+    EXPECT_FALSE(FromBytes(ReadFile(path), "names.xml")->HadReadError());
+
+    // Text set or copied in is held by the same rule.
+    XmlDocumentQt set("set.xml");
+    ASSERT_TRUE(set.SetContent("<r><a x=\"1\"/><b :type=\"x\"/><c/></r>"));
+    EXPECT_TRUE(set.GetDocument().documentElement().firstChildElement("b").isNull());
+    EXPECT_EQ(set.SaveToFile(path), 0);
+}
+
 TEST_F(DocumentDamageTest, SaveThatWouldNotReadBackIsRefusedAndOldFileStays)
 {
     Valdrune::CreateFolders();
