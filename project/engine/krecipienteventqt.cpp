@@ -1,5 +1,8 @@
 #include "krecipienteventqt.h"
 
+#include "kactioncelledit.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDomNode>
 #include <QPersistentModelIndex>
@@ -9,6 +12,8 @@
 #include <exception>
 #include <string>
 
+#include "kassignmenttab.h"
+#include "kassignmenttabcardwidget.h"
 #include "kbelongfunctionsmodelitems.h"
 #include "kcatalogue.h"
 #include "kfunctioneditortreewidget.h"
@@ -23,10 +28,12 @@
 #include "krenamedlgqt.h"
 #include "kshortcutswidget.h"
 #include "kvaldrune.h"
+#include "kvisualinterfaceform.h"
 #include "kxmlfunctionqt.h"
 #include "kxmllayoutqt.h"
 #include "kxmlprofileqt.h"
 #include "pmax.h"
+#include "pwin.h"
 
 namespace ValdruneQt {
 
@@ -279,7 +286,10 @@ void RefreshProfileCard(XmlProfileQt* profile)
 
 void RefreshAssignmentCards(XmlFunctionQt* shortcut)
 {
-    (void)shortcut;
+    if (!shortcut || !mainWindow)
+        return;
+    for (QWidget* page : mainWindow->AssignmentPages())
+        static_cast<AssignmentTab*>(page)->GetCard()->UpdateComboboxItemText(shortcut);
 }
 
 // The tree travels as a guarded pointer and the index as a persistent one:
@@ -296,33 +306,40 @@ void ExpandEditorTree(const QVariant& tree, const QVariant& index)
         editorTree->ExpandToIndex(target);
 }
 
-// The visual-interface pop-up: none can be open before it exists, so
-// opening and re-targeting do nothing and closing only clears the pointer
-// and the window the hook was told about.
+// The visual-interface pop-up. Only the pop-up that exists is ended: the
+// pointer may name something else in tests of the routing.
 void OpenVisualInterface(int key, int mask, int count, int sequence, const QString& keyText)
 {
-    (void)key;
-    (void)mask;
-    (void)count;
-    (void)sequence;
-    (void)keyText;
+    auto* form = new VisualInterfaceForm;
+    viFormDlg = form;
+    form->FillForKey(key, mask, keyText);
+    if (QWidget* host = QApplication::activeWindow())
+        form->move(host->geometry().center() - QPoint(form->minimumWidth() / 2, form->minimumHeight() / 2));
+    form->show();
+    SetVisualInterfaceWindowHandle(platform::WindowForWidget(form));
+    emit form->SetModeKeySignal(key, mask, count, sequence);
+    form->repaint();
 }
 
 void RetargetVisualInterface(int key, int mask, int count, int sequence)
 {
-    (void)key;
-    (void)mask;
-    (void)count;
-    (void)sequence;
+    if (VisualInterfaceForm* form = VisualInterfaceForm::Live()) {
+        if (form == viFormDlg)
+            emit form->SetModeKeySignal(key, mask, count, sequence);
+    }
 }
 
 int VisualInterfaceKey()
 {
-    return -1;
+    VisualInterfaceForm* form = VisualInterfaceForm::Live();
+    return form && form == viFormDlg ? form->GetVkCode() : -1;
 }
 
 void CloseVisualInterface()
 {
+    VisualInterfaceForm* form = VisualInterfaceForm::Live();
+    if (form && form == viFormDlg)
+        form->TimerDestroy();
     viFormDlg = nullptr;
     SetVisualInterfaceWindowHandle(nullptr);
 }
@@ -548,6 +565,8 @@ void RecipientEventQt::handleWMWithParams(EventWMWithParameters* e)
         break;
     }
     case WM_ACTION_DROPPED:
+        if (e->value4.canConvert<BelongFunctionsModelItems>())
+            ActionDropped(e->value2.value<QMap<QString, QString>>(), e->value4.value<BelongFunctionsModelItems>());
         if (mainWindow) {
             SelectEditorPosition(e->value4);
             MainWindowQt::ReInitSelectedFunctionTabs();
@@ -627,6 +646,31 @@ void RecipientEventQt::handleWMWithParams(EventWMWithParameters* e)
 }
 
 // ---- edits of the shortcut editor's variant tree ---------------------------
+
+bool RecipientEventQt::ActionDropped(const QMap<QString, QString>& texts, const BelongFunctionsModelItems& place)
+{
+    XmlFunctionQt* function = Valdrune::GetSelectedFunction();
+    const QString group = texts.value(QStringLiteral("group"));
+    if (!function || group.isEmpty() || place.press < 0)
+        return false;
+    function->DeleteAction(place.input, place.mode, place.selection, place.press, place.modifiers);
+    ActionCellEdit edit;
+    edit.column = ActionCellEdit::eColumnAction;
+    edit.text = texts.value(QStringLiteral("action"));
+    edit.group = group;
+    edit.category = texts.value(QStringLiteral("category"));
+    edit.place = place;
+    if (edit.text.isEmpty()) {
+        // Without an action text the variant keeps the group and category.
+        if (!function->NewAction(place.input, place.mode, place.selection, place.press, place.modifiers, group))
+            return false;
+        if (!edit.category.isEmpty())
+            function->SetActionCategory(place.input, place.mode, place.selection, place.press, place.modifiers,
+                                        edit.category);
+        return true;
+    }
+    return edit.Apply(function);
+}
 
 bool RecipientEventQt::FunctionChanged(const QMap<int, QString>& clip, const QDomNode& element,
                                        const BelongFunctionsModelItems& place)

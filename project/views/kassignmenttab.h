@@ -1,47 +1,58 @@
-// One assignment page of the main window: the shortcut assigned to one
-// opened key of the selected profile. The card's buttons and the viewer tabs
-// come with the assignment views; for now the page lists the shortcuts and
-// shows the assigned one.
+// One assignment page of the main window: which shortcut one opened key of
+// the selected profile runs, its card and one read-only viewer tab per
+// input of that shortcut.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
 class QComboBox;
+class QTabWidget;
 
 namespace ValdruneQt {
 
+class AssignmentTabCardWidget;
 class XmlFunctionQt;
 
+// Virtual-key codes of the key ids of the keyboard grids (side-neutral
+// Shift, Ctrl and Alt); 105 entries.
+extern const int AssignmentKeyCodes[105];
+
 class AssignmentTab : public QWidget {
-    Q_OBJECT
 public:
     AssignmentTab();
 
     void SetProfileTime(const QString& time);
     // Stores the key id and its virtual key, then selects the shortcut that
-    // the selected profile assigns to the key.
+    // the selected profile assigns to the key. An id outside the table keeps
+    // no code and selects nothing.
     void SetKeyId(int keyId);
     void SetKeyCode(int keyCode);
     // Refills the shortcut list, selects the shortcut assigned to the key
     // and makes it the page's current shortcut.
     void UpdateFunctionsCombobox();
+    void RebuildViewerTabs();
 
-    const QString& GetProfileTime() const { return m_ProfileTime; }
-    int GetKeyId() const { return m_KeyId; }
-    int GetKeyCode() const { return m_KeyCode; }
-    XmlFunctionQt* GetCurrentFunction() const { return m_CurrentFunction; }
-    void SetCurrentFunction(XmlFunctionQt* function) { m_CurrentFunction = function; }
-    QComboBox* GetFunctionsCombobox() const { return m_Functions; }
+    const QString& GetProfileTime() const { return m_profileTime; }
+    int GetKeyId() const { return m_keyId; }
+    int GetKeyCode() const { return m_keyCode; }
+    XmlFunctionQt* GetCurrentFunction() const { return m_function; }
+    void SetCurrentFunction(XmlFunctionQt* function) { m_function = function; }
+    QComboBox* GetFunctionsCombobox() const;
+    AssignmentTabCardWidget* GetCard() const { return m_ViewerCardWidget; }
+    QTabWidget* GetViewerTabs() const { return m_viewerTabs; }
+    QWidget* GetViewerTab() const { return m_viewerTab; }
 
 private:
-    void SelectAssigned();
+    void SetupUi();
 
-    QString m_ProfileTime;
-    int m_KeyId = -1;
-    int m_KeyCode = 0;
-    XmlFunctionQt* m_CurrentFunction = nullptr;
-    QComboBox* m_Functions = nullptr;
+    QWidget* m_viewerTab = nullptr;
+    AssignmentTabCardWidget* m_ViewerCardWidget = nullptr;
+    QTabWidget* m_viewerTabs = nullptr;
+    XmlFunctionQt* m_function = nullptr;
+    int m_keyId = -1;
+    int m_keyCode = 0;
+    QString m_profileTime;
 };
 
 } // namespace ValdruneQt

@@ -509,7 +509,7 @@ TEST_F(MainWindowTest, RenameFunctionInViewsRelabelsKeysAndAssignmentEntries)
     MainWindowQt::RenameFunctionInViews(kEtaId, "Eta renamed");
     EXPECT_EQ(window->GetProfileTab()->GetKeyboard()->GetKeyLabel(45), "Eta renamed");
     EXPECT_EQ(window->GetProfileTab()->GetKeyboard()->GetKeyLabel(50), "Eta renamed");
-    EXPECT_EQ(window->GetProfileTab()->GetKeyboard()->GetKeyLabel(31), "");
+    EXPECT_EQ(window->GetProfileTab()->GetKeyboard()->GetKeyLabel(31), "Zeta") << "a key of another shortcut keeps its label";
     for (QWidget* page : window->AssignmentPages()) {
         QComboBox* combo = static_cast<AssignmentTab*>(page)->GetFunctionsCombobox();
         EXPECT_EQ(combo->itemText(combo->findData(QVariant::fromValue<QObject*>(eta))), "Eta renamed");
