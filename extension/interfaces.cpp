@@ -6,6 +6,7 @@
 #include "imesh.h"
 #include "imodstack.h"
 #include "iinput.h"
+#include "imapping.h"
 #include "ipoly.h"
 #include "iview.h"
 #include "iwindows.h"
@@ -29,7 +30,7 @@ bool MakeInterfaces()
     static IHooks hooks;
     static IINode node;
     static IInput input;
-    // "Mapping" goes here.
+    static IMapping mapping;
     static IMesh mesh;
     static IModStack modStack;
     static IPoly poly;

@@ -1,26 +1,23 @@
 // Stand-in bookkeeping: how many things of a kind are alive, so that tests
 // can see what a call made and did not free. A member of this type counts
 // its owner: every construction (copies included) adds one, every
-// destruction takes one away.
+// destruction takes one away. The counters live in the platform library
+// (pmodstack.cpp), so that a module using these types keeps no counter of
+// its own.
 #pragma once
-
-#include <typeinfo>
 
 namespace platform {
 
-// The counter of a kind. It lives in the platform, not in an inline static
-// of each module that counts, so that a module keeps no process-wide
-// symbol of its own and can still be unloaded.
-int& LiveCounter(const std::type_info& kind);
+enum class LiveKind { Mesh, DerivedObject, RemapDir };
+int& LiveCounter(LiveKind kind);
 
-template <typename Owner>
+template <LiveKind Kind>
 class LiveCount {
 public:
-    LiveCount() { ++Count(); }
-    LiveCount(const LiveCount&) { ++Count(); }
+    LiveCount() { ++LiveCounter(Kind); }
+    LiveCount(const LiveCount&) { ++LiveCounter(Kind); }
     LiveCount& operator=(const LiveCount&) { return *this; }
-    ~LiveCount() { --Count(); }
-    static int& Count() { return LiveCounter(typeid(Owner)); }
+    ~LiveCount() { --LiveCounter(Kind); }
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "pclosestpoint.h"
 #include "testcontrol_max.h"
 #include "testcontrol_services.h"
 
@@ -49,7 +50,8 @@ HostGripManager& TheGripManager()
 std::map<std::pair<DWORD, DWORD>, BaseInterface*>& CoreInterfaces()
 {
     static std::map<std::pair<DWORD, DWORD>, BaseInterface*> interfaces{
-        {{GRIP_MANAGER_INTERFACE.PartA(), GRIP_MANAGER_INTERFACE.PartB()}, &TheGripManager()}};
+        {{GRIP_MANAGER_INTERFACE.PartA(), GRIP_MANAGER_INTERFACE.PartB()}, &TheGripManager()},
+        {{CLOSEST_POINT_INTERFACE.PartA(), CLOSEST_POINT_INTERFACE.PartB()}, platform::HostClosestPointService()}};
     return interfaces;
 }
 
@@ -163,6 +165,15 @@ void ResetServices()
     undoManagerNull = false;
     namesCommandResult = -1;
     TheUndoManager().names.clear();
+    SetCoreInterface(CLOSEST_POINT_INTERFACE, platform::HostClosestPointService());
+}
+
+void SetCoreInterface(Interface_ID id, BaseInterface* iface)
+{
+    if (iface)
+        CoreInterfaces()[{id.PartA(), id.PartB()}] = iface;
+    else
+        CoreInterfaces().erase({id.PartA(), id.PartB()});
 }
 
 void SetActiveGrip(const std::wstring& name)

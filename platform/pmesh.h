@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "plivecount.h"
 #include "pscene.h"
 
 // Selection levels of a triangle mesh.
@@ -62,6 +63,29 @@ public:
     DWORD t[3] = {0, 0, 0};
 };
 
+// The vertex-data channel of the soft-selection weights.
+constexpr int VDATA_SELECT = 0;
+
+// Specified normals of one face: bit j marks corner j as specified.
+class MeshNormalFace {
+public:
+    void SpecifyAll(bool value = true) { mSpecified = value ? 7u : 0u; }
+    bool GetSpecified(int corner) const { return (mSpecified >> (corner % 3)) & 1u; }
+    DWORD mSpecified = 0;
+};
+
+// The specified normals of a mesh: one normal face per face (their count
+// is set apart from the mesh's face count).
+class MeshNormalSpec {
+public:
+    int GetNumFaces() const { return static_cast<int>(m_faces.size()); }
+    void SetNumFaces(int count) { m_faces.resize(static_cast<std::size_t>(count > 0 ? count : 0)); }
+    MeshNormalFace& Face(int index) { return m_faces.at(static_cast<std::size_t>(index)); }
+
+private:
+    std::vector<MeshNormalFace> m_faces;
+};
+
 class Mesh {
 public:
     int getNumVerts() const { return static_cast<int>(verts.size()); }
@@ -102,6 +126,24 @@ public:
     // The vertex normal from the last buildNormals; zero before.
     Point3 getNormal(int vertex) const;
 
+    // ---- vertex data (pmesh.cpp): float channels, one value a vertex ----
+    bool vDataSupport(int channel) const;
+    // Turns a channel on (zeros, following the vertex count) or off.
+    void setVDataSupport(int channel, bool support = true);
+    // Null for a channel that is not supported.
+    float* vertexFloat(int channel);
+
+    // ---- specified normals ----
+    // Null until SpecifyNormals.
+    MeshNormalSpec* GetSpecifiedNormals();
+    // Gives the mesh specified normals (with no normal face yet).
+    void SpecifyNormals();
+    void ClearSpecifiedNormals();
+
+    // Drops what the mesh worked out from its faces (the normals); counted.
+    void InvalidateTopologyCache();
+    int TopologyCacheInvalidations() const { return m_topologyInvalidations; }
+
     std::vector<Point3> verts;
     std::vector<Face> faces;
     BitArray vertSel;
@@ -117,6 +159,11 @@ private:
     };
     std::vector<MapChannel> m_maps;
     std::vector<Point3> m_normals;
+    std::vector<std::vector<float>> m_vData;
+    std::vector<bool> m_vDataOn;
+    std::vector<MeshNormalSpec> m_normalSpec; // none or one
+    int m_topologyInvalidations = 0;
+    platform::LiveCount<platform::LiveKind::Mesh> m_live;
 };
 
 // A new empty mesh that the caller deletes.

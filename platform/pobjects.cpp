@@ -476,10 +476,33 @@ ObjectState IDerivedObject::Eval(TimeValue t, int modIndex)
         return state;
     m_result.reset(copy);
     state.obj = copy;
-    for (int i = NumModifiers() - 1; i >= modIndex; --i)
+    for (int i = NumModifiers() - 1; i >= modIndex; --i) {
         m_mods[static_cast<std::size_t>(i)].modifier->ModifyObject(t, *m_mods[static_cast<std::size_t>(i)].context,
                                                                    &state, nullptr);
+        // A modifier that made another object has deleted the one it was
+        // given; the pipeline keeps the new one.
+        if (state.obj && state.obj != m_result.get()) {
+            (void)m_result.release();
+            m_result.reset(state.obj);
+        }
+    }
     return state;
+}
+
+ReferenceTarget* IDerivedObject::Clone(RemapDir& remap)
+{
+    Object* base = m_base ? dynamic_cast<Object*>(m_base->Clone(remap)) : nullptr;
+    auto* copy = new IDerivedObject(base ? base : m_base);
+    if (base)
+        copy->m_ownedParts.emplace_back(base);
+    for (const Entry& entry : m_mods) {
+        auto* modifier = dynamic_cast<Modifier*>(entry.modifier->Clone(remap));
+        if (modifier)
+            copy->m_ownedParts.emplace_back(modifier);
+        LocalModData* data = entry.context && entry.context->localData ? entry.context->localData->Clone() : nullptr;
+        copy->m_mods.push_back({modifier ? modifier : entry.modifier, std::make_unique<ModContext>(data)});
+    }
+    return copy;
 }
 
 IDerivedObject* CreateDerivedObject(Object* base)

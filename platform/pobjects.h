@@ -44,7 +44,7 @@ public:
     void DeleteThis() { delete this; }
 
 private:
-    platform::LiveCount<RemapDir> m_live;
+    platform::LiveCount<platform::LiveKind::RemapDir> m_live;
 };
 // A new directory that the caller ends with DeleteThis.
 RemapDir& NewRemapDir(BOOL use_A_WORK2_flag = FALSE);
@@ -215,7 +215,7 @@ private:
     std::vector<Entry> m_mods; // top first
     std::unique_ptr<Object, void (*)(Object*)> m_result{nullptr, [](Object* o) { o->DeleteThis(); }};
     std::vector<std::unique_ptr<ReferenceTarget>> m_ownedParts; // what a copy was given
-    platform::LiveCount<IDerivedObject> m_live;
+    platform::LiveCount<platform::LiveKind::DerivedObject> m_live;
 };
 // A new derived object over the object, that the caller deletes.
 IDerivedObject* CreateDerivedObject(Object* base = nullptr);

@@ -16,6 +16,9 @@ namespace platform::test {
 // libraries stay (use the functions below).
 void ResetServices();
 
+// Gives the host a core interface of that id (null takes it away).
+void SetCoreInterface(Interface_ID id, BaseInterface* iface);
+
 // The active grip's name; empty: no grip is active.
 void SetActiveGrip(const std::wstring& name);
 

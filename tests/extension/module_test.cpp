@@ -152,13 +152,19 @@ TEST(ExtensionLibrary, InterfacesAreListedInTheirFixedOrder)
     Valdrune::PublishInterfaces();
     Valdrune::PublishInterfaces(); // a second call makes nothing
     BrannochClassDesc* desc = GetBrannochClassDesc();
-    // The interfaces built so far, in their order; the others follow Core.
+    // The eleven interfaces, in their order.
     const std::vector<std::pair<const wchar_t*, Interface_ID>> order = {
         {L"Core", Interface_ID(0x642c508c, 0x6a8f3728)},
         {L"Hooks", Interface_ID(0x4aafdbb3, 0x34093519)},
+        {L"Node", Interface_ID(0x099aa7d0, 0x2714f5f7)},
         {L"Input", Interface_ID(0x1f79ca5f, 0x3cdc1a88)},
+        {L"Mapping", Interface_ID(0x09c68a76, 0x2976ba78)},
+        {L"Mesh", Interface_ID(0x445ddd85, 0x24dd2aa1)},
+        {L"ModStack", Interface_ID(0x18f62f8e, 0x3d6bc192)},
+        {L"Poly", Interface_ID(0x1c1c38dc, 0x79738057)},
         {L"View", Interface_ID(0x4e98ae72, 0x03c689d2)},
         {L"Windows", Interface_ID(0x262ff61e, 0x47716c87)},
+        {L"WrapConform", Interface_ID(0x4f529aba, 0x5715a1ad)},
     };
     ASSERT_EQ(desc->NumInterfaces(), static_cast<int>(order.size()));
     for (int k = 0; k < desc->NumInterfaces(); ++k) {

@@ -53,7 +53,7 @@ inline FPValue MeshValue(Mesh* mesh)
     v.ptr = mesh;
     return v;
 }
-inline FPValue Object(ReferenceTarget* target)
+inline FPValue Ref(ReferenceTarget* target)
 {
     FPValue v;
     v.type = TYPE_REFTARG;
@@ -89,7 +89,7 @@ struct Call {
     std::wstring error;
 };
 
-inline Call Run(const std::wstring& iface, const std::wstring& fn, std::vector<FPValue> positional,
+inline Call Script(const std::wstring& iface, const std::wstring& fn, std::vector<FPValue> positional,
                 std::vector<platform::KeywordArgument> keywords = {})
 {
     Call call;
