@@ -1,6 +1,7 @@
 #include "kfunctioneditortreewidget.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStandardItem>
@@ -13,10 +14,13 @@
 #include "kfunctioneditortabwidget.h"
 #include "kfunctions.h"
 #include "kmodelitemsinrow.h"
+#include "kplusbuttonwidget.h"
+#include "kscriptbuttonswidget.h"
 #include "ksharedcopymenu.h"
 #include "ktreemodel.h"
 #include "ktreeviewcustom.h"
 #include "kvaldrune.h"
+#include "kvarianttreemenu.h"
 #include "kxmlfunctionqt.h"
 #include "pcolors.h"
 
@@ -461,10 +465,39 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
     model->SetView(m_View);
     m_View->setItemDelegate(m_Delegate);
 
-    // Widgets in cells: the plus buttons and the script buttons come with
-    // their own work; the cells that hold them are known here.
-    (void)headings;
-    (void)scriptCells;
+    // Widgets in cells. The plus buttons go into column 1 of every heading
+    // row; they go with the model (the view releases them when it changes
+    // models). The script buttons come with their own work.
+    const bool modePlusEnabled = [&] {
+        switch (kind) {
+        case FUNCTION_KIND_SINGLE_TAP:
+        case FUNCTION_KIND_MULTI_TAP:
+            return false;
+        case FUNCTION_KIND_GLOBAL:
+            return input == INPUT_TYPE_NO_MODIFIER && mode == MODE_NAME_GLOBAL;
+        case FUNCTION_KIND_CONTEXT:
+            return mode != MODE_NAME_GLOBAL || input == INPUT_TYPE_NO_MODIFIER;
+        default:
+            return true;
+        }
+    }();
+    for (const Heading& heading : headings) {
+        auto* plus = new PlusButtonWidget(this);
+        plus->SetLevel(heading.kind);
+        plus->SetRowIndex(heading.item->index());
+        if (heading.kind == 0)
+            plus->setEnabled(modePlusEnabled);
+        m_View->setIndexWidget(heading.item->index(), plus);
+        m_View->update(heading.item->index());
+    }
+    // The script buttons of every tap row; they act only for custom code.
+    for (QStandardItem* cell : scriptCells) {
+        auto* buttons = new ScriptButtonsWidget;
+        buttons->SetModelIndex(cell->index());
+        const QStandardItem* group = model->itemFromIndex(cell->index().sibling(cell->row(), eColumnGroup));
+        buttons->setEnabled(group && group->text() == ACTION_GROUP_CUSTOM_CODE);
+        m_View->setIndexWidget(cell->index(), buttons);
+    }
 
     ApplyHeader();
 
@@ -536,19 +569,30 @@ void FunctionEditorTreeWidget::TableClicked(const QModelIndex& index)
     }
 }
 
-// The context menu's commands come with the tree's context menu.
-void FunctionEditorTreeWidget::CopyDropMenu() {}
+void FunctionEditorTreeWidget::CopyDropMenu()
+{
+    if (m_View)
+        VariantTreeMenu::PrepareEntries(this, m_View->indexAt(m_View->viewport()->mapFromGlobal(QCursor::pos())));
+}
 
 void FunctionEditorTreeWidget::CopyDropMenuActionClicked(QAction* action)
 {
     (void)action;
 }
 
-void FunctionEditorTreeWidget::SlotShowPopupMenu() {}
+void FunctionEditorTreeWidget::SlotShowPopupMenu()
+{
+    if (!m_View)
+        return;
+    const QPoint at = QCursor::pos();
+    VariantTreeMenu::Show(this, m_View->indexAt(m_View->viewport()->mapFromGlobal(at)), at);
+}
 
 void FunctionEditorTreeWidget::onCustomContextMenu(const QPoint& position)
 {
     (void)position;
+    if (m_View)
+        emit SignalShowPopupMenu();
 }
 
 } // namespace ValdruneQt

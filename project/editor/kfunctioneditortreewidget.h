@@ -44,7 +44,8 @@ public:
     void ExpandToIndex(const QModelIndex& index);
 
     void SetInputType(const QString& inputType) { m_InputType = inputType; }
-    void SetModeName(const QString& modeName) { m_ModeName = modeName; }
+    // Also called by name from the plus buttons when they rename the mode.
+    Q_INVOKABLE void SetModeName(const QString& modeName) { m_ModeName = modeName; }
     void SetModeWord(const QString& modeWord) { m_ModeWord = modeWord; }
     const QString& GetInputType() const { return m_InputType; }
     const QString& GetModeName() const { return m_ModeName; }

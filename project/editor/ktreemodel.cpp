@@ -12,6 +12,11 @@ TreeModel::~TreeModel()
     clear();
 }
 
+QStringList TreeModel::mimeTypes() const
+{
+    return {QStringLiteral("application/assignet-action")};
+}
+
 ModelItemsInRow* TreeModel::NewRowRecord()
 {
     m_Records.push_back(std::make_unique<ModelItemsInRow>());

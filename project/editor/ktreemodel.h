@@ -23,6 +23,10 @@ public:
     ModelItemsInRow* NewRowRecord();
     int RowRecordCount() const { return int(m_Records.size()); }
 
+    // The payload that the rows accept: a host action from the action
+    // assigner.
+    QStringList mimeTypes() const override;
+
     void SetView(QTreeView* view) { m_View = view; }
     QTreeView* GetView() const { return m_View; }
 

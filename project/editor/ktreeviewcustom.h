@@ -1,5 +1,7 @@
-// The tree view of a variant tree. Drags and drops onto its rows come with
-// the tree's drag-and-drop work; here it replaces its model cleanly.
+// The tree view of a variant tree. A left press on a heading row opens or
+// closes it like an accordion; host actions dragged from the action
+// assigner can be dropped onto tap-count rows. It replaces its model
+// cleanly.
 #pragma once
 
 #include <QTreeView>
@@ -14,6 +16,12 @@ public:
     // Shows the model (null: none). The view's previous selection model is
     // deleted first, since the view does not delete it itself.
     void ReplaceModel(QAbstractItemModel* model);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 } // namespace ValdruneQt

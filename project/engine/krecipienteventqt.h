@@ -104,6 +104,12 @@ public:
     static bool FunctionChanged(const QMap<int, QString>& clip, const QDomNode& element,
                                 const BelongFunctionsModelItems& place);
 
+    // Makes a host action dropped on a tap row of the variant tree that
+    // row's action in the selected shortcut: texts holds "group",
+    // "category" and "action"; the target is looked up again by these
+    // names. False when nothing was written (no shortcut, no group).
+    static bool ActionDropped(const QMap<QString, QString>& texts, const BelongFunctionsModelItems& place);
+
     bool event(QEvent* e) override;
 
     void handleEventHandlerExecute(EventHandlerExecute* e);
