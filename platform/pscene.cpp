@@ -9,8 +9,10 @@
 #include <set>
 
 #include "pcontext.h"
+#include "pfunctionpublish.h"
 #include "pobjects.h"
 #include "pscene.h"
+#include "testcontrol_poly.h"
 #include "testcontrol_scene.h"
 
 // ---- BitArray ----------------------------------------------------------------
@@ -366,9 +368,87 @@ public:
     int m_Level = 0;
 };
 
-class UnwrapModifier : public Modifier, public UnwrapInterface, public UnwrapInterface2 {
+// The rectangle (x, y, width, height) that the channel-1 texture vertices
+// of the faces span on the node's mesh as it reaches the modifier (its
+// evaluated object: poly faces for a poly object, triangles otherwise);
+// false when the mesh has no such channel or no set face has texture
+// vertices.
+bool TextureRectangleOfFaces(INode* node, const BitArray& faces, TimeValue t, float rect[4])
+{
+    ObjectState state = node->EvalWorldState(t, TRUE);
+    Object* object = state.obj;
+    if (!object)
+        return false;
+    bool any = false;
+    Point3 low(0, 0, 0);
+    Point3 high(0, 0, 0);
+    auto take = [&](const Point3& uv) {
+        if (!any) {
+            low = high = uv;
+            any = true;
+            return;
+        }
+        low.x = std::min(low.x, uv.x);
+        low.y = std::min(low.y, uv.y);
+        high.x = std::max(high.x, uv.x);
+        high.y = std::max(high.y, uv.y);
+    };
+    if (object->IsSubClassOf(polyObjectClassID)) {
+        const MNMesh& mesh = static_cast<PolyObject*>(object)->mm;
+        const MNMap* map = mesh.M(1);
+        if (!map)
+            return false;
+        const int count = std::min({faces.GetSize(), mesh.FaceCount(), static_cast<int>(map->f.size())});
+        for (int f = 0; f < count; ++f) {
+            if (!faces[f] || mesh.F(f).GetFlag(MN_DEAD))
+                continue;
+            for (int index : map->f[static_cast<std::size_t>(f)]) {
+                if (index >= 0 && index < static_cast<int>(map->v.size()))
+                    take(map->v[static_cast<std::size_t>(index)]);
+            }
+        }
+    } else if (object->CanConvertToType(triObjectClassID)) {
+        Object* converted = object->IsSubClassOf(triObjectClassID) ? object
+                                                                   : object->ConvertToType(t, triObjectClassID);
+        auto* tri = dynamic_cast<TriObject*>(converted);
+        if (tri && tri->mesh.mapSupport(1)) {
+            Mesh& mesh = tri->mesh;
+            const TVFace* mapFaces = mesh.mapFaces(1);
+            const Point3* uvs = mesh.mapVerts(1);
+            const int uvCount = mesh.getNumMapVerts(1);
+            const int count = std::min(faces.GetSize(), mesh.getNumFaces());
+            for (int f = 0; f < count; ++f) {
+                if (!faces[f])
+                    continue;
+                for (int corner = 0; corner < 3; ++corner) {
+                    const int index = static_cast<int>(mapFaces[f].getTVert(corner));
+                    if (index >= 0 && index < uvCount)
+                        take(uvs[index]);
+                }
+            }
+        }
+        if (converted && converted != object)
+            converted->DeleteThis();
+    }
+    if (!any)
+        return false;
+    rect[0] = low.x;
+    rect[1] = low.y;
+    rect[2] = high.x - low.x;
+    rect[3] = high.y - low.y;
+    return true;
+}
+
+// The Unwrap modifier's second interface is also a published interface (as
+// the host's is): function 114 writes the rectangle of a face set's
+// texture vertices for a node the modifier is applied to.
+class UnwrapModifier : public Modifier, public UnwrapInterface, public UnwrapInterface2, public FPInterface {
 public:
+    static constexpr FunctionID kSelectionBounds = 114;
     explicit UnwrapModifier(bool second) : m_Second(second) {}
+    // The published functions of the stand-in have no descriptor of their
+    // own; they are reached from the modifier only.
+    FPInterfaceDesc* GetDesc() override { return nullptr; }
     Class_ID ClassID() override { return UNWRAP_UVW_CLASS_ID; }
     BaseInterface* GetInterface(Interface_ID id) override
     {
@@ -399,6 +479,36 @@ public:
     std::map<INode*, Selection> m_Selections;
     int m_Level = 0;
     bool m_Second;
+
+protected:
+    // Function 114 (faces, x, y, width, height by reference, node): 1 when
+    // the rectangle was written, 0 when the arguments are not of those
+    // types, the node is not one the modifier is applied to or the faces
+    // have no texture vertices. Other ids: no such function.
+    FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override
+    {
+        (void)result;
+        if (fid != kSelectionBounds || !m_Second)
+            return FPS_NO_SUCH_FUNCTION;
+        const FPValue& faces = p->params[0];
+        FPValue* out[4] = {&p->params[1], &p->params[2], &p->params[3], &p->params[4]};
+        const FPValue& node = p->params[5];
+        if (faces.type != TYPE_BITARRAY || !faces.ptr || node.type != TYPE_INODE)
+            return 0;
+        for (FPValue* value : out) {
+            if (value->type != (TYPE_FLOAT | TYPE_BY_REF) || !value->ptr)
+                return 0;
+        }
+        auto* target = static_cast<INode*>(node.ptr);
+        if (!target || m_Selections.find(target) == m_Selections.end())
+            return 0;
+        float rect[4];
+        if (!TextureRectangleOfFaces(target, *static_cast<const BitArray*>(faces.ptr), t, rect))
+            return 0;
+        for (int k = 0; k < 4; ++k)
+            *static_cast<float*>(out[k]->ptr) = rect[k];
+        return FPS_OK;
+    }
 };
 
 INode* SceneRoot();
@@ -545,6 +655,18 @@ INode* GetINodeByName(Interface* core, const MCHAR* name)
     return nullptr;
 }
 
+std::vector<INode*> SceneNodesOf(Interface* core)
+{
+    std::vector<INode*> found;
+    if (!core)
+        return found;
+    for (auto& node : TheScene().nodes) {
+        if (!node->TestAFlag(A_IS_DELETED))
+            found.push_back(node.get());
+    }
+    return found;
+}
+
 // ---- test control --------------------------------------------------------------
 namespace platform::test {
 
@@ -608,7 +730,7 @@ INode* AddNode(const std::wstring& name, Object* object)
 void ApplyModifier(INode* node, Modifier* modifier)
 {
     SceneNode* target = AsSceneNode(node);
-    if (!target || !modifier || !IsSceneObject(modifier))
+    if (!target || !modifier || (!IsSceneObject(modifier) && !IsEditPolyWithLocalData(modifier)))
         return;
     target->m_Stack.insert(target->m_Stack.begin(), modifier);
     if (auto* editPoly = dynamic_cast<EditPolyModifier*>(modifier)) {

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QThread>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -277,6 +279,117 @@ public:
         return false;
     }
 };
+
+// What a change of a registered Qt window asks of its widget.
+enum class QtChange { Styles, Show, Place };
+
+// Hands a change of a registered Qt window's styles (frame and caption,
+// topmost, transparent for input), show state or placement to its widget,
+// so that the screen shows what the registry says. Only the hints whose
+// bits changed are touched. Runs on the widget's thread with the registry
+// unlocked (the widget's own events lock it).
+void ApplyToQtWidget(HWND handle, QtChange change, LONG oldStyle = 0, LONG oldExStyle = 0, int showCommand = 0)
+{
+    QPointer<QWidget> widget;
+    LONG style = 0;
+    LONG exStyle = 0;
+    RECT rect{};
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        auto qt = QtWindows().find(handle);
+        const Window* w = FindLocked(handle);
+        if (qt == QtWindows().end() || !qt->second.widget || !w)
+            return;
+        widget = qt->second.widget;
+        style = w->style;
+        exStyle = w->exStyle;
+        rect = w->rect;
+    }
+    auto apply = [widget, change, oldStyle, oldExStyle, style, exStyle, rect, showCommand]() {
+        if (!widget)
+            return;
+        switch (change) {
+        case QtChange::Styles: {
+            Qt::WindowFlags flags = widget->windowFlags();
+            const Qt::WindowFlags before = flags;
+            const LONG frame = WS_CAPTION | WS_THICKFRAME;
+            if ((oldStyle ^ style) & frame)
+                flags.setFlag(Qt::FramelessWindowHint, !(style & frame));
+            if ((oldExStyle ^ exStyle) & WS_EX_TOPMOST)
+                flags.setFlag(Qt::WindowStaysOnTopHint, (exStyle & WS_EX_TOPMOST) != 0);
+            if ((oldExStyle ^ exStyle) & WS_EX_TRANSPARENT)
+                flags.setFlag(Qt::WindowTransparentForInput, (exStyle & WS_EX_TRANSPARENT) != 0);
+            if (flags == before)
+                return;
+            const bool shown = widget->isVisible();
+            const Qt::WindowStates states = widget->windowState();
+            const QRect geometry = widget->geometry();
+            widget->setWindowFlags(flags); // hides the widget
+            widget->setGeometry(geometry);
+            if (shown) {
+                widget->setWindowState(states);
+                widget->show();
+            }
+            if (exStyle & WS_EX_TOPMOST)
+                widget->raise();
+            return;
+        }
+        case QtChange::Show: {
+            const char* normal = "platformNormalGeometry";
+            switch (showCommand) {
+            case SW_HIDE:
+                widget->hide();
+                return;
+            case SW_SHOWMINIMIZED:
+            case SW_MINIMIZE:
+                widget->showMinimized();
+                return;
+            case SW_SHOWMAXIMIZED: {
+                // The work area of its screen, also without a window manager
+                // that would do it.
+                if (!widget->isMaximized())
+                    widget->setProperty(normal, widget->geometry());
+                QScreen* screen = widget->screen();
+                widget->showMaximized();
+                if (screen)
+                    widget->setGeometry(screen->availableGeometry());
+                return;
+            }
+            case SW_SHOWNORMAL:
+            case SW_RESTORE: {
+                widget->showNormal();
+                const QVariant saved = widget->property(normal);
+                if (saved.isValid()) {
+                    widget->setGeometry(saved.toRect());
+                    widget->setProperty(normal, QVariant());
+                }
+                return;
+            }
+            case SW_SHOW:
+            case SW_SHOWNA:
+            case SW_SHOWNOACTIVATE:
+                widget->show();
+                return;
+            default:
+                return;
+            }
+        }
+        case QtChange::Place: {
+            // The registry's rectangle is the frame's.
+            const int frameWidth = widget->frameGeometry().width() - widget->width();
+            const int frameHeight = widget->frameGeometry().height() - widget->height();
+            widget->move(int(rect.left), int(rect.top));
+            widget->resize(std::max(0, int(rect.right - rect.left) - frameWidth),
+                           std::max(0, int(rect.bottom - rect.top) - frameHeight));
+            return;
+        }
+        }
+    };
+    if (QThread::currentThread() == widget->thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(widget.data(), apply, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -554,13 +667,17 @@ BOOL IsWindowVisible(HWND window)
     return TRUE;
 }
 
-BOOL ShowWindow(HWND window, int command)
+namespace {
+
+// ShowWindow's change of the registry: false when the window or the command
+// is unknown (nothing changed).
+bool ShowInRegistry(HWND window, int command, BOOL& wasVisible)
 {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     Window* w = FindOrFail(window);
     if (!w)
-        return FALSE;
-    const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+        return false;
+    wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     switch (command) {
     case SW_HIDE:
         w->style &= ~WS_VISIBLE;
@@ -568,7 +685,7 @@ BOOL ShowWindow(HWND window, int command)
             foreground = nullptr;
         if (focus && IsWithinLocked(focus, window))
             focus = nullptr;
-        return wasVisible;
+        return true;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
         w->showCmd = SW_SHOWMINIMIZED;
@@ -589,9 +706,19 @@ BOOL ShowWindow(HWND window, int command)
         break;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
-        return wasVisible;
+        return false;
     }
     w->style |= WS_VISIBLE;
+    return true;
+}
+
+} // namespace
+
+BOOL ShowWindow(HWND window, int command)
+{
+    BOOL wasVisible = FALSE;
+    if (ShowInRegistry(window, command, wasVisible))
+        ApplyToQtWidget(window, QtChange::Show, 0, 0, command);
     return wasVisible;
 }
 
@@ -627,12 +754,12 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     return TRUE;
 }
 
-BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+namespace {
+
+// SetWindowPos's change of the registry.
+void PositionInRegistry(Window& window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    Window* w = FindOrFail(window);
-    if (!w)
-        return FALSE;
+    Window* w = &window;
     if (insertAfter == HWND_TOPMOST)
         w->exStyle |= WS_EX_TOPMOST;
     else if (insertAfter == HWND_NOTOPMOST)
@@ -646,6 +773,29 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         w->rect.right = w->rect.left + cx;
         w->rect.bottom = w->rect.top + cy;
     }
+}
+
+} // namespace
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    LONG style = 0;
+    LONG oldExStyle = 0;
+    LONG exStyle = 0;
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        Window* w = FindOrFail(window);
+        if (!w)
+            return FALSE;
+        style = w->style;
+        oldExStyle = w->exStyle;
+        PositionInRegistry(*w, insertAfter, x, y, cx, cy, flags);
+        exStyle = w->exStyle;
+    }
+    if (oldExStyle != exStyle)
+        ApplyToQtWidget(window, QtChange::Styles, style, oldExStyle);
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+        ApplyToQtWidget(window, QtChange::Place);
     return TRUE;
 }
 
@@ -663,7 +813,10 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
     return 0;
 }
 
-LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
+namespace {
+
+// SetWindowLongPtrW's change of the registry.
+LONG_PTR SetLongInRegistry(HWND window, int index, LONG_PTR value)
 {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     Window* w = FindOrFail(window);
@@ -679,6 +832,25 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
     *field = LONG(DWORD(value));
     if (index == GWL_STYLE && (*field & WS_DISABLED) && focus && IsWithinLocked(focus, window))
         focus = nullptr;
+    return previous;
+}
+
+} // namespace
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
+{
+    LONG style = 0;
+    LONG exStyle = 0;
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        if (const Window* w = FindLocked(window)) {
+            style = w->style;
+            exStyle = w->exStyle;
+        }
+    }
+    const LONG_PTR previous = SetLongInRegistry(window, index, value);
+    if (index == GWL_STYLE || index == GWL_EXSTYLE)
+        ApplyToQtWidget(window, QtChange::Styles, style, exStyle);
     return previous;
 }
 

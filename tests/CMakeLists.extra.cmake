@@ -117,6 +117,12 @@ if(TARGET test_extension AND TARGET Brannoch)
     set_tests_properties(extension_host_script PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR}"
       TIMEOUT 120)
+    # The Windows interface restyling a host window, with screenshots.
+    add_test(NAME extension_windows_screen
+      COMMAND test_extension --gtest_filter=ExtensionWindowsScreen.*)
+    set_tests_properties(extension_windows_screen PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+      TIMEOUT 120)
   endif()
 endif()
 
@@ -138,4 +144,25 @@ if(TARGET test_managers)
   set_tests_properties(managers_screen PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
     TIMEOUT 120)
+endif()
+
+# The shortcut editor in the host program under a virtual X server: variants
+# set through the tree's cells and plus buttons run on the next key press.
+if(TARGET test_editor AND TARGET valdrune-host AND TARGET Valdrune)
+  add_dependencies(test_editor valdrune-host Valdrune)
+  add_test(NAME editor_host_screen
+    COMMAND test_editor --gtest_filter=EditorHostScreen.*)
+  set_tests_properties(editor_host_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 150)
+endif()
+
+# The visual-interface pop-up in the host program under a virtual X server:
+# a held key opens it, a press button runs its variant and closes it.
+if(TARGET test_hostapp AND TARGET valdrune-host AND TARGET Valdrune)
+  add_test(NAME hostapp_popup_screen
+    COMMAND test_hostapp --gtest_filter=HostPopupScreen.*)
+  set_tests_properties(hostapp_popup_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 150)
 endif()
