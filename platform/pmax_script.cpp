@@ -860,7 +860,7 @@ private:
             v.type = TYPE_NODE_PATH;
             v.s = t.text;
             ++i;
-            return R::Ok;
+            return NodeProperty(i, e, v);
         case Tok::HashParen:
             return ParseArray(i, e, v);
         case Tok::HashBrace:
@@ -923,6 +923,42 @@ private:
         default:
             return R::NoParse;
         }
+    }
+
+    // $Name.baseObject (the object at the bottom of the node's stack) and
+    // $Name.modifiers[n] (1: the top of the stack; undefined past its end),
+    // as the host's scripts reach the objects and modifiers of a node. v
+    // holds the node path; any other text after it is left alone.
+    R NodeProperty(std::size_t& i, std::size_t e, FPValue& v)
+    {
+        if (!Is(i, e, Tok::Dot) || !Is(i + 1, e, Tok::Ident) || m_t[i].begin != m_t[i - 1].end)
+            return R::Ok;
+        const std::wstring property = Lower(m_t[i + 1].text);
+        const bool base = property == L"baseobject";
+        const bool modifiers = property == L"modifiers" && Is(i + 2, e, Tok::LBracket) &&
+                               Is(i + 3, e, Tok::Number) && m_t[i + 3].isInt && Is(i + 4, e, Tok::RBracket);
+        if (!base && !modifiers)
+            return R::Ok;
+        INode* node = GetINodeByName(GetCOREInterface(), v.s.c_str());
+        if (!node)
+            return Fail(L"Unknown property: \"" + m_t[i + 1].text + L"\" in undefined");
+        ReferenceTarget* target = nullptr;
+        if (base) {
+            Object* object = node->GetObjectRef();
+            target = object ? object->FindBaseObject() : nullptr;
+            i += 2;
+        } else {
+            const double index = m_t[i + 3].number;
+            if (index >= 1 && index <= node->NumModifiers())
+                target = node->GetModifier(static_cast<int>(index) - 1);
+            i += 5;
+        }
+        v.Clear();
+        if (target) {
+            v.type = TYPE_REFTARG;
+            v.ptr = target;
+        }
+        return R::Ok;
     }
 
     static void LoadNumber(const Token& t, int sign, FPValue& v)
@@ -1505,6 +1541,15 @@ std::wstring FormatScriptValue(const FPValue& value)
     }
     case TYPE_SCRIPT_FUNCTION:
         return value.s + L"()";
+    case TYPE_REFTARG: {
+        // An object or modifier a script holds: its class, as the host
+        // shows one ("Editable Poly", "Edit Poly").
+        if (!value.ptr)
+            return L"undefined";
+        WStr name;
+        static_cast<ReferenceTarget*>(value.ptr)->GetClassName(name, true);
+        return name.str();
+    }
     case TYPE_MATRIX3: {
         std::wstring out = L"(matrix3";
         for (const FPValue& row : value.a)

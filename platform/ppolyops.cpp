@@ -958,6 +958,15 @@ Modifier* NewEditPolyWithLocalData(const MNMesh& mesh, const std::vector<INode*>
     return StandIns().back().get();
 }
 
+bool IsEditPolyWithLocalData(Modifier* modifier)
+{
+    for (const auto& standIn : StandIns()) {
+        if (standIn.get() == modifier)
+            return true;
+    }
+    return false;
+}
+
 MNMesh* EditPolyRestMesh(Modifier* modifier, int application)
 {
     auto* standIn = dynamic_cast<EditPolyStandIn*>(modifier);

@@ -17,6 +17,9 @@ namespace platform::test {
 // added, made anew (a new mesh object) whenever the local data changes or
 // a cut ends. Owned by the stand-in until ResetPolyOps.
 Modifier* NewEditPolyWithLocalData(const MNMesh& mesh, const std::vector<INode*>& nodes = {nullptr});
+// Whether the modifier is one of those; ApplyModifier puts one on a node's
+// stack (where scripts reach it as $Name.modifiers[n]).
+bool IsEditPolyWithLocalData(Modifier* modifier);
 // Its mesh before offsets for the application.
 MNMesh* EditPolyRestMesh(Modifier* modifier, int application = 0);
 // Gives the application's local data no mesh but a vertex set instead.
