@@ -1,11 +1,22 @@
 #include "hostscript.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
+#include <memory>
 #include <cstdio>
 #include <QEventLoop>
 #include <QFile>
@@ -91,6 +102,133 @@ QString ShownWindows()
                      .arg(g.height());
     }
     return QStringLiteral("Windows: ") + shown.join(QStringLiteral(" | "));
+}
+
+// A caption as compared by the script: without "&" and outer blanks.
+QString Plain(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    return text.trimmed();
+}
+
+// The shown widgets of a type, of that object name when one is given.
+template <typename W>
+QList<W*> ShownWidgets(const QString& name = QString())
+{
+    QList<W*> found;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* typed = qobject_cast<W*>(widget);
+        if (typed && widget->isVisible() && (name.isEmpty() || widget->objectName() == name))
+            found << typed;
+    }
+    return found;
+}
+
+// A left click at a point of the widget, as the window system delivers it.
+// The press may run a nested loop (a menu) that ends with the widget gone.
+void Click(QWidget* target, const QPoint& at)
+{
+    QPointer<QWidget> guard(target);
+    const QPoint global = target->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (guard) {
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(guard.data(), &release);
+    }
+    QCoreApplication::processEvents();
+}
+
+QStringList ComboTexts(const QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+// Opens the combobox's list, makes the entry current there and presses
+// Return in it: the combobox's own way of taking a choice.
+bool PickInCombo(QComboBox* box, const QString& text, QString* error)
+{
+    const int at = box->findText(text, Qt::MatchExactly);
+    if (at < 0) {
+        *error = QStringLiteral("the list has no entry \"%1\" (it has: %2)")
+                     .arg(text, ComboTexts(box).join(QStringLiteral(", ")));
+        return false;
+    }
+    QPointer<QComboBox> guard(box);
+    if (!box->view()->isVisible()) {
+        box->showPopup();
+        QCoreApplication::processEvents();
+    }
+    if (!guard) {
+        *error = QStringLiteral("the combobox went away when its list opened");
+        return false;
+    }
+    QAbstractItemView* list = box->view();
+    list->setCurrentIndex(box->model()->index(at, box->modelColumn(), box->rootModelIndex()));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    QCoreApplication::processEvents();
+    if (guard && guard->currentIndex() != at) {
+        *error = QStringLiteral("the combobox did not take \"%1\"").arg(text);
+        return false;
+    }
+    return true;
+}
+
+struct ShownRow {
+    QTreeView* view = nullptr;
+    QModelIndex index; // column 0 of the row
+};
+
+void CollectRows(QTreeView* view, const QModelIndex& parent, const QStringList& chain, const QStringList& path,
+                 QList<ShownRow>& rows)
+{
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex first = model->index(row, 0, parent);
+        QStringList mine = chain;
+        mine << model->index(row, 1, parent).data(Qt::DisplayRole).toString().trimmed();
+        if (mine.size() >= path.size() && mine.mid(mine.size() - path.size()) == path)
+            rows.append({view, first});
+        if (model->hasChildren(first))
+            CollectRows(view, first, mine, path, rows);
+    }
+}
+
+// The one row of a shown tree view that the path names.
+bool FindShownRow(const QString& pathText, ShownRow* found, QString* error)
+{
+    QStringList path;
+    for (const QString& part : pathText.split(QLatin1Char('/')))
+        path << part.trimmed();
+    QList<ShownRow> rows;
+    for (QTreeView* view : ShownWidgets<QTreeView>()) {
+        if (view->model() && view->model()->columnCount() > 1)
+            CollectRows(view, QModelIndex(), QStringList(), path, rows);
+    }
+    if (rows.size() != 1) {
+        *error = rows.isEmpty() ? QStringLiteral("no shown tree has the row \"%1\"").arg(pathText.trimmed())
+                                : QStringLiteral("%1 rows match \"%2\"").arg(rows.size()).arg(pathText.trimmed());
+        return false;
+    }
+    *found = rows.first();
+    return true;
+}
+
+// Scrolls the cell into sight; false when it cannot be seen (a closed
+// parent row).
+bool CellInSight(QTreeView* view, const QModelIndex& cell, QPoint* centre)
+{
+    view->scrollTo(cell);
+    QCoreApplication::processEvents();
+    const QRect rect = view->visualRect(cell);
+    if (!rect.isValid() || !view->viewport()->rect().contains(rect.center()))
+        return false;
+    *centre = rect.center();
+    return true;
 }
 
 } // namespace
@@ -182,6 +320,64 @@ bool ScriptRunner::RunLine(const QString& line, int lineNumber)
             return Fail(lineNumber, QStringLiteral("cannot save the screenshot %1").arg(file));
         return true;
     }
+    if (command == QLatin1String("tab")) {
+        const QString caption = Plain(text.mid(words.first().size()));
+        QList<QPair<QTabBar*, int>> tabs;
+        for (QTabBar* bar : ShownWidgets<QTabBar>()) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (Plain(bar->tabText(i)) == caption)
+                    tabs.append({bar, i});
+            }
+        }
+        if (tabs.size() != 1)
+            return Fail(lineNumber, QStringLiteral("%1 shown tabs are called \"%2\"").arg(tabs.size()).arg(caption));
+        QTabBar* bar = tabs.first().first;
+        const int index = tabs.first().second;
+        const QPoint centre = bar->tabRect(index).center();
+        if (!bar->rect().contains(centre))
+            return Fail(lineNumber, QStringLiteral("the tab \"%1\" is out of sight").arg(caption));
+        QPointer<QTabBar> guard(bar);
+        Click(bar, centre);
+        if (guard && guard->currentIndex() != index)
+            return Fail(lineNumber, QStringLiteral("the tab \"%1\" did not open").arg(caption));
+        return true;
+    }
+    if (command == QLatin1String("choose")) {
+        if (words.size() < 3)
+            return Fail(lineNumber, QStringLiteral("choose needs an object name and an entry"));
+        const QString entry = text.mid(text.indexOf(words.at(1)) + words.at(1).size()).trimmed();
+        const QList<QComboBox*> boxes = ShownWidgets<QComboBox>(words.at(1));
+        if (boxes.size() != 1)
+            return Fail(lineNumber,
+                        QStringLiteral("%1 shown comboboxes are called \"%2\"").arg(boxes.size()).arg(words.at(1)));
+        QString error;
+        if (!PickInCombo(boxes.first(), entry, &error))
+            return Fail(lineNumber, error);
+        return true;
+    }
+    if (command == QLatin1String("click")) {
+        if (words.size() != 2)
+            return Fail(lineNumber, QStringLiteral("click needs one object name"));
+        QCoreApplication::processEvents();
+        const QList<QWidget*> widgets = ShownWidgets<QWidget>(words.at(1));
+        if (widgets.size() != 1)
+            return Fail(lineNumber,
+                        QStringLiteral("%1 shown widgets are called \"%2\"").arg(widgets.size()).arg(words.at(1)));
+        // The click goes where the window system sends it: to the deepest
+        // child under the widget's centre.
+        QWidget* target = widgets.first();
+        QPoint at = target->rect().center();
+        if (QWidget* child = target->childAt(at)) {
+            at = child->mapFrom(target, at);
+            target = child;
+        }
+        Click(target, at);
+        return true;
+    }
+    if (command == QLatin1String("cell"))
+        return RunCell(text.mid(words.first().size()), lineNumber);
+    if (command == QLatin1String("plus"))
+        return RunPlus(text.mid(words.first().size()), lineNumber);
     if (command == QLatin1String("answer")) {
         const QString button = text.mid(words.first().size()).trimmed();
         if (button.isEmpty())
@@ -229,6 +425,114 @@ bool ScriptRunner::RunKeys(const QString& command, const QStringList& words, int
         Wait(ms);
         SendCombination(keys, false, true);
     }
+    return true;
+}
+
+bool ScriptRunner::RunCell(const QString& arguments, int lineNumber)
+{
+    const QStringList parts = arguments.split(QLatin1Char('|'));
+    int column = -1;
+    if (parts.size() < 2 || parts.size() > 3 || !ParseCount(parts.at(1).trimmed(), 0, 1000, &column))
+        return Fail(lineNumber, QStringLiteral("cell needs a row path, a column number and optionally an entry"));
+    ShownRow row;
+    QString error;
+    if (!FindShownRow(parts.at(0), &row, &error))
+        return Fail(lineNumber, error);
+    const QModelIndex cell = row.index.sibling(row.index.row(), column);
+    if (!cell.isValid())
+        return Fail(lineNumber, QStringLiteral("the row has no column %1").arg(column));
+    QTreeView* view = row.view;
+    QPoint centre;
+    if (!CellInSight(view, cell, &centre))
+        return Fail(lineNumber, QStringLiteral("the cell is not in sight (is its parent row open?)"));
+    QPointer<QWidget> viewport(view->viewport());
+    Click(viewport, centre);
+    if (parts.size() == 2)
+        return true;
+    if (!viewport)
+        return Fail(lineNumber, QStringLiteral("the tree went away"));
+    // The editor that the click opened over the cell.
+    QComboBox* editor = nullptr;
+    for (QComboBox* box : viewport->findChildren<QComboBox*>()) {
+        if (box->isVisible() && box->geometry().contains(centre))
+            editor = box;
+    }
+    if (!editor)
+        return Fail(lineNumber, QStringLiteral("the click opened no list over the cell"));
+    if (!PickInCombo(editor, parts.at(2).trimmed(), &error))
+        return Fail(lineNumber, error);
+    return true;
+}
+
+bool ScriptRunner::RunPlus(const QString& arguments, int lineNumber)
+{
+    const QStringList parts = arguments.split(QLatin1Char('|'));
+    if (parts.size() != 2)
+        return Fail(lineNumber, QStringLiteral("plus needs a row path and a menu entry"));
+    ShownRow row;
+    QString error;
+    if (!FindShownRow(parts.at(0), &row, &error))
+        return Fail(lineNumber, error);
+    const QModelIndex cell = row.index.sibling(row.index.row(), 1);
+    QPoint centre;
+    if (!cell.isValid() || !CellInSight(row.view, cell, &centre))
+        return Fail(lineNumber, QStringLiteral("the row's first cell is not in sight"));
+    QWidget* inCell = row.view->indexWidget(cell);
+    QToolButton* button = qobject_cast<QToolButton*>(inCell);
+    if (!button && inCell)
+        button = inCell->findChild<QToolButton*>();
+    if (!button || !button->isVisible())
+        return Fail(lineNumber, QStringLiteral("the row has no button"));
+    if (!button->isEnabled())
+        return Fail(lineNumber, QStringLiteral("the row's button is disabled"));
+
+    // The button's menu runs its own loop from the press on: the entry is
+    // picked from inside it, with Return, once the menu is up.
+    const QString entry = Plain(parts.at(1));
+    auto outcome = std::make_shared<QString>(QStringLiteral("the button opened no menu"));
+    auto polls = std::make_shared<int>(0);
+    QPointer<QTimer> timer(new QTimer);
+    QObject::connect(timer.data(), &QTimer::timeout, [timer, entry, outcome, polls] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (++*polls > 300) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        QAction* found = nullptr;
+        QStringList entries;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            entries << Plain(action->text());
+            if (Plain(action->text()) == entry)
+                found = action;
+        }
+        if (!found || !found->isEnabled()) {
+            *outcome = found ? QStringLiteral("the entry \"%1\" is disabled").arg(entry)
+                             : QStringLiteral("the menu has no entry \"%1\" (it has: %2)")
+                                   .arg(entry, entries.join(QStringLiteral(", ")));
+            menu->close();
+            return;
+        }
+        outcome->clear();
+        menu->setActiveAction(found);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &key);
+    });
+    timer->start(10);
+    Click(button, button->rect().center());
+    if (timer) {
+        timer->stop();
+        delete timer.data();
+    }
+    QCoreApplication::processEvents();
+    if (!outcome->isEmpty())
+        return Fail(lineNumber, *outcome);
     return true;
 }
 

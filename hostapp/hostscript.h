@@ -29,6 +29,21 @@
 //                          titles and geometry ("Windows: Valdrune host
 //                          (0,0 1200x800) | ...")
 //   screenshot FILE        saves the whole screen as an image
+//   tab CAPTION            clicks the tab of that caption in a shown tab bar
+//                          (the caption compared without "&" and outer blanks)
+//   choose NAME TEXT       opens the shown combobox of object name NAME and
+//                          picks the entry TEXT in its list, as a user does
+//   click NAME             a left click at the centre of the one shown widget
+//                          of object name NAME (it lands on the child there)
+//   cell PATH | COLUMN [| TEXT]
+//                          clicks a cell of a shown tree view: PATH names the
+//                          row by the texts of column 1 from some level down,
+//                          joined by "/" ("Tap/Single Tap"; outer blanks do
+//                          not count), COLUMN is the column number; with TEXT
+//                          the click must open a combobox editor over the
+//                          cell, and TEXT is picked in its list
+//   plus PATH | ENTRY      clicks the button in column 1 of that tree row and
+//                          picks ENTRY in the menu it opens
 //   answer BUTTON          in a run without a person, message boxes from
 //                          now on get that button ("yes", "no", "ok", ...;
 //                          see DialogAnswerer); without effect otherwise
@@ -65,6 +80,8 @@ private:
     bool Fail(int lineNumber, const QString& message);
     bool RunKeys(const QString& command, const QStringList& words, int lineNumber);
     bool RunContext(const QStringList& words, int lineNumber);
+    bool RunCell(const QString& arguments, int lineNumber);
+    bool RunPlus(const QString& arguments, int lineNumber);
 
     HostWindow* m_Window;
     QStringList m_Errors;

@@ -166,3 +166,14 @@ if(TARGET test_hostapp AND TARGET valdrune-host AND TARGET Valdrune)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
     TIMEOUT 150)
 endif()
+
+# The shortcut editor's tools under a virtual X server: a real drag of a host
+# action from the action assigner onto a tap row of the variant tree, and
+# pictures of the script editor and the viewer.
+if(TARGET test_editor_tools)
+  add_test(NAME editor_tools_screen
+    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_editor_tools> --gtest_filter=ToolsScreen.*)
+  set_tests_properties(editor_tools_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 120)
+endif()

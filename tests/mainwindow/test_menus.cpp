@@ -246,12 +246,21 @@ TEST_F(MenuTest, SaveShortcutsSubmenuSavesTheListedShortcuts)
     for (QAction* action : menu->actions())
         names << action->text();
     EXPECT_EQ(Structure(menu), (QStringList{"142", "-", "143", "143"}));
-    EXPECT_EQ(names.mid(2), (QStringList{"Zeta 2", "Theta 2"}));
+    // The store keeps its shortcuts sorted by name.
+    EXPECT_EQ(names.mid(2), (QStringList{"Theta 2", "Zeta 2"}));
+    // Each entry saves its own shortcut only; the first saves all.
     menu->actions().at(3)->trigger();
+    EXPECT_TRUE(zeta->IsClean());
+    EXPECT_FALSE(theta->IsClean());
+    menu->actions().at(2)->trigger();
     EXPECT_TRUE(theta->IsClean());
-    EXPECT_FALSE(zeta->IsClean());
+    zeta->SetProperty("name", "Zeta 3");
+    theta->SetProperty("name", "Theta 3");
+    ASSERT_FALSE(zeta->IsClean());
+    ASSERT_FALSE(theta->IsClean());
     menu->actions().at(0)->trigger();
     EXPECT_TRUE(zeta->IsClean());
+    EXPECT_TRUE(theta->IsClean());
 }
 
 TEST_F(MenuTest, SaveSubmenusAreEmptyAndDisabledWithoutDocuments)
