@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -165,6 +166,17 @@ void OpenMainWindow()
             mainWindow->close();
     });
     MainWindowQt::ApplySettingsAndShow();
+    // The window is centred at the size it has once its layout has settled:
+    // pending layout passes (the keyboard fixes its height from its width)
+    // run first, until the size holds.
+    for (int pass = 0; pass < 8 && mainWindow; ++pass) {
+        const QSize before = mainWindow->size();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (mainWindow && mainWindow->size() == before)
+            break;
+    }
+    if (!mainWindow)
+        return;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         mainWindow->setGeometry(
             QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, mainWindow->size(), screen->availableGeometry()));

@@ -16,7 +16,11 @@ VisualInerfaceButtonQt::VisualInerfaceButtonQt(QWidget* parent) : QWidget(parent
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
+#ifdef Q_OS_WIN
+    // Elsewhere a widget that paints on screen gets no paint engine and
+    // stays black.
     setAttribute(Qt::WA_PaintOnScreen);
+#endif
     m_button = new ButtonForVisualInerfaceQt(this);
     m_button->setObjectName(QStringLiteral("ButtonForVisualInerface"));
     m_button->setAttribute(Qt::WA_StyledBackground);

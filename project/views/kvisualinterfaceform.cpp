@@ -185,8 +185,14 @@ VisualInterfaceForm::VisualInterfaceForm() : QWidget(nullptr)
     liveForm = this;
     setMinimumSize(ScaleToScreen(800), ScaleToScreen(300));
     setWindowFlags(Qt::WindowFlags(0x813));
+#ifdef Q_OS_WIN
     setAttribute(Qt::WA_NoSystemBackground, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
+#else
+    // Elsewhere a see-through top-level window needs a compositing manager
+    // and shows black without one: the pop-up gets a plain panel instead.
+    setAutoFillBackground(true);
+#endif
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setAttribute(Qt::WA_MouseTracking, true);
 

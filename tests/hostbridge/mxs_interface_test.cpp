@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <cstdlib>
 
 #include "hostbridge_fixture.h"
 #include "kvaldrunemxsimp.h"
@@ -152,12 +153,23 @@ TEST_F(MxsInterfaceTest, ShowShortcutManagerOpensOneCentredWindowAndRaisesItLate
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->isWindow());
     EXPECT_EQ(first->parentWidget(), nullptr);
-    const QRect expected = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, first->size(),
-                                               QGuiApplication::primaryScreen()->availableGeometry());
-    EXPECT_EQ(first->geometry(), expected);
+    // Centred at the size it has once its layout has settled. The offscreen
+    // screen (800x600) is narrower than the window with its keyboard, and
+    // that platform pushes a left edge off the screen back by the frame's
+    // width: across, the centre may be off by that much.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect expected = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, first->size(), available);
+    const QRect geometry = first->geometry();
+    EXPECT_EQ(geometry.size(), expected.size());
+    EXPECT_EQ(geometry.top(), expected.top());
+    const int frame = geometry.left() - first->frameGeometry().left();
+    if (expected.left() - frame >= available.left())
+        EXPECT_EQ(geometry.left(), expected.left());
+    else
+        EXPECT_LE(std::abs(geometry.center().x() - expected.center().x()), frame) << geometry.x();
 
     // Moved by the user, then asked for again: raised, not moved, not rebuilt.
-    first->move(expected.topLeft() + QPoint(37, 21));
+    first->move(available.topLeft() + QPoint(37, 21));
     const QPoint moved = first->pos();
     ASSERT_TRUE(Run(L"Valdrune.ShowShortcutManager()"));
     Deliver();
