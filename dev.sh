@@ -8,6 +8,7 @@
 #                    (SKIP_TSAN=1, SKIP_ASAN=1 skip the ThreadSanitizer and Address/UB runs)
 #   ./dev.sh bench   deps + build, then run the benchmarks
 #   ./dev.sh fuzz    deps + clang, builds fuzz/ (<build>-fuzz), runs each target FUZZ_SECONDS (30)
+#                    in FUZZ_JOBS worker processes (nproc), and prints each one's executions
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -55,33 +56,55 @@ build() {
 fuzz() {
   local fuzz_build=${FUZZ_BUILD_DIR:-$BUILD-fuzz}
   local seconds=${FUZZ_SECONDS:-30}
+  # Worker processes per target (libFuzzer's fork mode), one per processor
+  # unless FUZZ_JOBS says otherwise; FUZZ_JOBS=1 runs a target in one process.
+  local jobs=${FUZZ_JOBS:-$(nproc)}
   cmake -S "$ROOT/fuzz" -B "$fuzz_build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
   cmake --build "$fuzz_build" -j"$(nproc)"
-  local failed=()
+  local failed=() totals=()
   for target in "$fuzz_build"/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue
-    local name corpus artifacts
+    local name corpus artifacts log
     name=$(basename "$target")
     corpus="$fuzz_build/corpus/$name"
     artifacts="$fuzz_build/artifacts/$name/"
-    mkdir -p "$corpus" "$artifacts"
+    log="$fuzz_build/logs/$name.log"
+    mkdir -p "$corpus" "$artifacts" "$fuzz_build/logs"
     # Each target's own seeds (fuzz/seeds/<target>/) and those made at build
     # time (the cipher target's, <build>/seeds/<target>/).
     cp -n "$ROOT/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true
     cp -n "$fuzz_build/seeds/$name"/* "$corpus"/ 2>/dev/null || true
-    echo "dev.sh: fuzzing $name for $seconds s"
+    echo "dev.sh: fuzzing $name for $seconds s ($jobs worker(s))"
     # -detect_leaks=0: the readers keep caches across inputs, so every run
     # would be run again for a leak check (about 17 times slower); leaks are
     # the sanitizer run of the test suite's to find. -max_len=4096: settings
     # files of a few hundred bytes to a few kilobytes cover every reader's
     # branches (long texts are the unit tests' work). malloc_context_size=0:
     # no stack recorded at each allocation (a fifth of the time); an
-    # artifact run again by hand shows them.
-    if ! ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0} "$target" -max_total_time="$seconds" -max_len=4096 \
-        -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"; then
+    # artifact run again by hand shows them. -fork: the workers share the
+    # corpus, and the first fault any of them finds stops the run.
+    local mode=()
+    if [ "$jobs" -gt 1 ]; then mode=(-fork="$jobs"); fi
+    local status=0
+    ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0} "$target" "${mode[@]}" -max_total_time="$seconds" \
+        -max_len=4096 -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" \
+        >"$log" 2>&1 || status=$?
+    tail -n 20 "$log"
+    # Executions of the run, all workers together: the last status line's
+    # count in fork mode ("#N: cov: ..."), else the final statistics.
+    local runs
+    if [ "$jobs" -gt 1 ]; then
+      runs=$(grep -aoE '^#[0-9]+: cov:' "$log" | tail -n 1 | tr -dc '0-9')
+    else
+      runs=$(grep -aoE 'stat::number_of_executed_units: *[0-9]+' "$log" | tail -n 1 | tr -dc '0-9')
+    fi
+    totals+=("$name ${runs:-?}")
+    if [ "$status" -ne 0 ]; then
       failed+=("$name")
     fi
   done
+  echo "dev.sh: executions per target in $seconds s (full output in $fuzz_build/logs/):"
+  printf '  %s\n' "${totals[@]}"
   if [ ${#failed[@]} -ne 0 ]; then
     echo "dev.sh: fuzzing found faults in ${failed[*]} (inputs in $fuzz_build/artifacts/)" >&2
     return 1
@@ -165,7 +188,7 @@ case "$cmd" in
     ;;
   fuzz) deps "${FUZZ_PACKAGES[@]}"; fuzz ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 1
     ;;
 esac

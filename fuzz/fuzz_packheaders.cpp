@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString text = QString::fromUtf8(fuzz::Bytes(data, size));
+    // Decoded whole, NUL bytes too, as the pack's decipherer hands its text
+    // over (QString::fromUtf8 of a QByteArray alone would stop at a NUL).
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     const QString path = QStringLiteral("/pack/valdrune_kestrabox_fuzz.pmcr");
     QVector<KestraboxMacroRecord> records;
     ScanMacroHeaders(records, text, path);

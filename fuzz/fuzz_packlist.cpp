@@ -47,12 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     platform::test::ClearScriptRuns();
     RunKestraboxListedScripts();
 
-    // The entries as the reader should see them: lines, "\r\n" or "\n" ended.
+    // The entries as the reader should see them: lines, "\r\n" or "\n" ended,
+    // every byte of a line in its name (a NUL too: QString::fromUtf8 of a
+    // QByteArray alone would stop there).
     int refused = 0, present = 0;
     for (QByteArray line : bytes.split('\n')) {
         while (line.endsWith('\r'))
             line.chop(1);
-        const QString name = QString::fromUtf8(line);
+        const QString name = QString::fromUtf8(line.constData(), line.size());
         if (name.isEmpty())
             continue;
         if (!Bare(name))

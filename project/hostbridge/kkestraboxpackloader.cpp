@@ -450,12 +450,15 @@ void RunKestraboxListedScripts()
     QFile list(listPath);
     // Read as bytes: lines end at "\n", and WithoutLineEnd takes the "\r" of
     // a CR-LF end off. Qt's text mode would drop every "\r", also one inside
-    // a line, and turn a name that is not bare into another file's name.
+    // a line, and turn a name that is not bare into another file's name. The
+    // line is decoded whole: a NUL byte stays in the name (which is then not
+    // bare) rather than cutting it short to another file's name.
     if (!list.open(QIODevice::ReadOnly))
         return;
     QStringList names;
     while (!list.atEnd()) {
-        const QString line = WithoutLineEnd(QString::fromUtf8(list.readLine()));
+        const QByteArray bytes = list.readLine();
+        const QString line = WithoutLineEnd(QString::fromUtf8(bytes.constData(), bytes.size()));
         if (!line.isEmpty())
             names.append(line);
     }

@@ -57,6 +57,11 @@ struct ScanResult {
     qint64 column = 0;
     QString error;
     QString encoding;
+    // Start tags with the name QuickScan was asked to count (an upper bound
+    // on the elements of that name the tree can hold), and whether the text
+    // has a declaration, whose entities could make such elements unseen.
+    int counted = 0;
+    bool declaration = false;
 };
 
 ScanResult Scan(QXmlStreamReader& reader)
@@ -107,7 +112,7 @@ bool IsXmlChar(uint c)
 // long as the tree reader on long escaped values): element nesting, and
 // characters and character references XML cannot carry. Anything else is
 // for the tree reader to find.
-ScanResult QuickScan(const QString& text)
+ScanResult QuickScan(const QString& text, QLatin1String countedName = QLatin1String())
 {
     ScanResult result;
     const QChar* data = text.constData();
@@ -212,7 +217,18 @@ ScanResult QuickScan(const QString& text)
             const QChar second = open + 1 < length ? data[open + 1] : QChar();
             if (second == QLatin1Char('/')) {
                 --depth;
-            } else if (second != QLatin1Char('!')) {
+            } else if (second == QLatin1Char('!')) {
+                result.declaration = true;
+            } else {
+                if (countedName.size() > 0 && text.midRef(open + 1, countedName.size()) == countedName) {
+                    // Unless the name goes on ("<inputs"): what follows a name
+                    // is never a name character.
+                    const int after = open + 1 + countedName.size();
+                    const ushort c = after < length ? data[after].unicode() : ushort(' ');
+                    if (!(c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '.' || c == '-' || c == '_' || c == ':'))
+                        ++result.counted;
+                }
                 if (++depth > XmlDocumentQt::kMaxDepth) {
                     damage(open, QStringLiteral("elements nested deeper than %1 levels").arg(XmlDocumentQt::kMaxDepth));
                     result.tooDeep = true;
@@ -294,10 +310,21 @@ void AppendEscaped(QString& out, const QString& text, const QTextCodec* codec, b
 // Values shorter than this are left to the tree writer.
 constexpr int kLongText = 512;
 
+// Whether node is a text node (not character data) straight after a
+// processing instruction. The tree writer ends every processing instruction
+// with a line break, also before such a text, which would then read back
+// with one more line break at each save.
+bool FollowsInstruction(const QDomNode& node)
+{
+    return node.isText() && !node.isCDATASection() && node.previousSibling().isProcessingInstruction();
+}
+
 // Writes document through save (the tree writer) into a string stream with
-// codec (none: the stream's default). Long attribute values and text nodes
-// go through a copy of the document in which each is a marker, and are put
-// in their place afterwards with the same escaping done in one pass. False
+// codec (none: the stream's default). Long attribute values and text nodes,
+// and text nodes straight after a processing instruction, go through a copy
+// of the document in which each is a marker, and are put in their place
+// afterwards with the same escaping done in one pass (and without the line
+// break the writer puts after a processing instruction). False
 // when the document is nested deeper than the bound (the writer would
 // overflow the stack) or holds text XML cannot carry.
 bool WriteDocument(const QDomDocument& document, const char* codec,
@@ -312,7 +339,7 @@ bool WriteDocument(const QDomDocument& document, const char* codec,
         return Scan(reader).ok;
     };
     // One pass over the tree without recursion: the depth, and whether any
-    // text is long.
+    // text is long or follows a processing instruction (to be marked).
     bool anyLong = false;
     {
         int depth = 0;
@@ -334,7 +361,8 @@ bool WriteDocument(const QDomDocument& document, const char* codec,
                 const QString value = node.nodeValue();
                 if (!IsStorableXmlText(value))
                     return false;
-                anyLong = anyLong || (node.isText() && !node.isCDATASection() && value.size() >= kLongText);
+                anyLong = anyLong || (node.isText() && !node.isCDATASection() && value.size() >= kLongText) ||
+                          FollowsInstruction(node);
             }
             if (node.hasChildNodes()) {
                 node = node.firstChild();
@@ -369,6 +397,7 @@ bool WriteDocument(const QDomDocument& document, const char* codec,
     struct Marked {
         QString value;
         bool attribute;
+        bool afterInstruction;
     };
     QVector<Marked> marked;
     const QString nonce = QStringLiteral("vdrtext") + QString::number(QRandomGenerator::global()->generate64(), 36) +
@@ -376,10 +405,11 @@ bool WriteDocument(const QDomDocument& document, const char* codec,
     QDomDocument copy = document.cloneNode(true).toDocument();
     auto mark = [&](QDomNode node, bool attribute) {
         const QString value = node.nodeValue();
-        if (value.size() < kLongText)
+        const bool afterInstruction = !attribute && FollowsInstruction(node);
+        if (value.size() < kLongText && !afterInstruction)
             return;
         node.setNodeValue(nonce + QString::number(marked.size()) + QLatin1Char('z'));
-        marked.append({value, attribute});
+        marked.append({value, attribute, afterInstruction});
     };
     for (QDomNode node = copy.firstChild(); !node.isNull();) {
         if (node.isElement()) {
@@ -424,6 +454,8 @@ bool WriteDocument(const QDomDocument& document, const char* codec,
             break;
         out += skeleton.midRef(from, at - from);
         const Marked& m = marked.at(index);
+        if (m.afterInstruction && out.endsWith(QLatin1String("?>\n")))
+            out.chop(1);
         // As the writer escapes them: attribute values with quotes and
         // whitespace as references, text with carriage returns only.
         AppendEscaped(out, m.value, used, m.attribute, m.attribute, !m.attribute);
@@ -466,7 +498,8 @@ bool XmlDocumentQt::CheckXml(const QByteArray& bytes, QString* error, qint64* li
     return scan.ok;
 }
 
-bool XmlDocumentQt::ReadXml(const QByteArray& bytes, QDomDocument& document, QString* error, int* line, int* column)
+bool XmlDocumentQt::ReadXml(const QByteArray& bytes, QDomDocument& document, QString* error, int* line, int* column,
+                            QLatin1String countedName, int* counted)
 {
     // The text as the tree reader will see it: the file's marked (or
     // declared) encoding, else UTF-8.
@@ -479,13 +512,16 @@ bool XmlDocumentQt::ReadXml(const QByteArray& bytes, QDomDocument& document, QSt
     QString text = codec->toUnicode(bytes);
     if (!text.isEmpty() && text.at(0) == QChar(QChar::ByteOrderMark))
         text.remove(0, 1);
-    return ReadXml(text, document, error, line, column);
+    return ReadXml(text, document, error, line, column, countedName, counted);
 }
 
-bool XmlDocumentQt::ReadXml(const QString& text, QDomDocument& document, QString* error, int* line, int* column)
+bool XmlDocumentQt::ReadXml(const QString& text, QDomDocument& document, QString* error, int* line, int* column,
+                            QLatin1String countedName, int* counted)
 {
     document = QDomDocument();
-    const ScanResult scan = QuickScan(text);
+    const ScanResult scan = QuickScan(text, countedName);
+    if (counted)
+        *counted = scan.declaration ? -1 : scan.counted;
     bool whole = false;
     if (scan.ok) {
         whole = BuildTree(text, document, false, error, line, column);
@@ -552,14 +588,16 @@ bool XmlDocumentQt::IsFileNameInUse(const QString& fileName)
     return FileNamesInUse().contains(fileName);
 }
 
-void XmlDocumentQt::LoadContent(QIODevice* content)
+void XmlDocumentQt::LoadContent(QIODevice* content, QLatin1String countedName, int* counted)
 {
     Touch();
     m_Document = QDomDocument();
     m_ReadError = false;
+    if (counted)
+        *counted = 0;
     if (content) {
         // Damage keeps what was read before it.
-        m_ReadError = !ReadXml(content->readAll(), m_Document);
+        m_ReadError = !ReadXml(content->readAll(), m_Document, nullptr, nullptr, nullptr, countedName, counted);
     } else {
         m_Document.setContent(QString::fromLatin1(kBareDeclaration), false);
     }

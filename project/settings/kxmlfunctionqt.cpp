@@ -125,10 +125,16 @@ uint qHash(const XmlFunctionQt::LookupKey& key, uint seed)
 
 // ---- Construction and format ---------------------------------------------
 
-XmlFunctionQt::XmlFunctionQt(const QString& fileName, QIODevice* content) : XmlDocumentQt(fileName, content)
+XmlFunctionQt::XmlFunctionQt(const QString& fileName, QIODevice* content) : XmlDocumentQt(fileName, nullptr)
 {
-    if (content)
+    if (content) {
+        // Read here rather than by the base, so that the read counts the
+        // input tags for the first lookup.
+        int inputTags = -1;
+        LoadContent(content, QLatin1String("input"), &inputTags);
+        NoteInputTags(inputTags);
         return;
+    }
     // Built node by node: a parse would drop the whitespace-only texts of the
     // template.
     QDomDocument document;
@@ -225,6 +231,13 @@ ActionKind XmlFunctionQt::GetActionKind(const QDomNode& action)
 
 // ---- Lookup index ----------------------------------------------------------
 
+void XmlFunctionQt::NoteInputTags(int inputTags)
+{
+    m_InputTags = inputTags;
+    m_InputTagsRevision = Revision();
+    m_InputTagsRoot = m_Document.documentElement();
+}
+
 void XmlFunctionQt::InvalidateLookups() const
 {
     m_LookupsValid = false;
@@ -268,11 +281,24 @@ void XmlFunctionQt::BuildLookups(const QString& input, const QString& mode) cons
             m_LookupShape.append(child.lastChild());
         }
         m_LookupInputElements.clear();
-        const QDomNodeList inputs = m_Document.elementsByTagName(FUNCTION_ELEMENT_INPUT);
-        const int inputCount = inputs.count();
-        m_LookupInputElements.reserve(inputCount);
-        for (int i = 0; i < inputCount; ++i)
-            m_LookupInputElements.append(inputs.item(i).toElement());
+        // Straight after a read, the read's count of input tags tells whether
+        // the inputs under the root are all there are; then the tree needs no
+        // walk (a walk of a freshly read tree is most of a first lookup).
+        bool all = false;
+        if (m_InputTags >= 0 && m_InputTagsRevision == Revision() && m_InputTagsRoot == m_LookupRoot) {
+            for (QDomElement child = m_LookupRoot.firstChildElement(FUNCTION_ELEMENT_INPUT); !child.isNull();
+                 child = child.nextSiblingElement(FUNCTION_ELEMENT_INPUT))
+                m_LookupInputElements.append(child);
+            all = m_LookupInputElements.size() == m_InputTags;
+        }
+        if (!all) {
+            m_LookupInputElements.clear();
+            const QDomNodeList inputs = m_Document.elementsByTagName(FUNCTION_ELEMENT_INPUT);
+            const int inputCount = inputs.count();
+            m_LookupInputElements.reserve(inputCount);
+            for (int i = 0; i < inputCount; ++i)
+                m_LookupInputElements.append(inputs.item(i).toElement());
+        }
         m_LookupsValid = true;
     }
     const QPair<QString, QString> part(input, mode);
@@ -1351,6 +1377,12 @@ bool XmlFunctionQt::ConvertToCurrentVersion()
     const QDomNodeList inputs = m_Document.elementsByTagName(FUNCTION_ELEMENT_INPUT);
     for (int i = 0; i < inputs.size(); ++i) {
         const QString type = inputs.item(i).toElement().attribute(FUNCTION_ATTR_TYPE);
+        // An input without a type (or with an empty one) names no context:
+        // it is kept as it is. A tree made for it would be made under the
+        // first such input, which FindInput("") finds and the tree's own
+        // lookups do not, so a new one at each conversion.
+        if (type.isEmpty())
+            continue;
         if (kind == FUNCTION_KIND_LEGACY_GLOBAL || kind == FUNCTION_KIND_LEGACY_CONTEXT_GLOBAL)
             copy->SetInputGlobal(type, true);
         QDomNode modes;
