@@ -12,6 +12,7 @@
 #include "kfunctionstab.h"
 #include "kprofiletab.h"
 #include "mainwindow_test_util.h"
+#include "modal_closer.h"
 #include "pmax.h"
 #include "pmax_actions.h"
 #include "testcontrol.h"
@@ -150,6 +151,11 @@ TEST_F(MenuTest, SignalCommandsReachTheirPages)
     QSignalSpy zipIn(window->GetProfileTab(), &ProfileTab::ZipImportProfile);
     QSignalSpy added(window->GetFunctionsTab(), &FunctionsTab::AddNewFunctionSignal);
     QMenu* file = TopMenu(window, 0);
+    // The pages answer with their file dialogs (cancelled here) and the
+    // new-shortcut dialog (closed).
+    DialogSeam::SetFileDialogHandler(
+        [](int, const QString&, const QString&, const QString&) { return QString(); });
+    ModalCloser closer;
     Command(file, "129")->trigger();
     Command(file, "150")->trigger();
     Command(file, "151")->trigger();

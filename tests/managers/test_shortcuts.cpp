@@ -12,6 +12,7 @@
 #include "kshortcutsmanagerwidget.h"
 #include "kshortcutswidget.h"
 #include "managers_test_util.h"
+#include "modal_closer.h"
 
 namespace managers_test {
 namespace {
@@ -334,7 +335,11 @@ TEST_F(ShortcutManagerTest, TheHeaderButtons)
     // The add button asks the main window for its new-shortcut dialog.
     MainWindowQt* window = Open();
     QSignalSpy add(window, &MainWindowQt::AddNewFunctionSignal);
-    header.GetAddButton()->click();
+    {
+        ModalCloser closer; // the new-shortcut dialog that answers it
+        header.GetAddButton()->click();
+        EXPECT_EQ(closer.Closed(), 1);
+    }
     EXPECT_EQ(add.count(), 1);
     // A cancelled import dialog imports nothing.
     AnswerFileDialogs({});
