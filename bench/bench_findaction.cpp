@@ -14,6 +14,7 @@
 // its bar or a lookup found the wrong variant.
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QDomElement>
 #include <QString>
 #include <QStringList>
@@ -292,12 +293,30 @@ void BM_FindAction_1000Actions_Warm(benchmark::State& state)
     Warm(state, Thousand(), "1,000 variants, warm");
 }
 
-BENCHMARK(BM_FindAction_EveryVariant_ColdAfterLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kLoadSamples);
-BENCHMARK(BM_FindAction_EveryVariant_ColdAfterEdit)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kEditSamples);
-BENCHMARK(BM_FindAction_EveryVariant_Warm)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kWarmSamples);
-BENCHMARK(BM_FindAction_1000Actions_ColdAfterLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kLoadSamples);
-BENCHMARK(BM_FindAction_1000Actions_ColdAfterEdit)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kEditSamples);
-BENCHMARK(BM_FindAction_1000Actions_Warm)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kWarmSamples);
+// The number of calls of each kind: the figures' own, or the one named by
+// VALDRUNE_BENCH_SAMPLES for a reduced run (instruction counts under
+// valgrind); a reduced run says so under its figures.
+int Samples(int own)
+{
+    const int reduced = qEnvironmentVariableIntValue("VALDRUNE_BENCH_SAMPLES");
+    return reduced > 0 ? reduced : own;
+}
+
+void Register()
+{
+    auto add = [](const char* name, void (*fn)(benchmark::State&), int samples) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseManualTime()
+            ->Iterations(Samples(samples));
+    };
+    add("BM_FindAction_EveryVariant_ColdAfterLoad", BM_FindAction_EveryVariant_ColdAfterLoad, kLoadSamples);
+    add("BM_FindAction_EveryVariant_ColdAfterEdit", BM_FindAction_EveryVariant_ColdAfterEdit, kEditSamples);
+    add("BM_FindAction_EveryVariant_Warm", BM_FindAction_EveryVariant_Warm, kWarmSamples);
+    add("BM_FindAction_1000Actions_ColdAfterLoad", BM_FindAction_1000Actions_ColdAfterLoad, kLoadSamples);
+    add("BM_FindAction_1000Actions_ColdAfterEdit", BM_FindAction_1000Actions_ColdAfterEdit, kEditSamples);
+    add("BM_FindAction_1000Actions_Warm", BM_FindAction_1000Actions_Warm, kWarmSamples);
+}
 
 // Prints each figure against its bar after the usual table; false when one
 // misses it.
@@ -315,6 +334,8 @@ bool PrintFigures()
         std::printf("  no figure was taken\n");
         return false;
     }
+    if (qEnvironmentVariableIntValue("VALDRUNE_BENCH_SAMPLES") > 0)
+        std::printf("  a reduced run (VALDRUNE_BENCH_SAMPLES): too few calls for the bars\n");
     return within;
 }
 
@@ -323,6 +344,7 @@ bool PrintFigures()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    Register();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

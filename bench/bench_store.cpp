@@ -1,14 +1,18 @@
 // Figures of the core store: the start-up load over a large settings folder
-// and the profile-wide macro repair.
+// and the profile-wide macro repair, each run timed on its own; the figures
+// are the median and the worst run, and the bar holds for both. The program
+// exits non-zero when a figure misses its bar or the repairs did not happen.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <vector>
 
 #include "kcatalogue.h"
 #include "kfunctions.h"
@@ -29,6 +33,39 @@ constexpr int kShortcuts = 1000;
 constexpr int kVariants = 50;
 constexpr int kProfiles = 50;
 constexpr int kWheelEventSets = 10;
+constexpr int kInitRuns = 9;
+constexpr int kFixRuns = 15;
+
+// The number of runs of each figure: its own, or the one named by
+// VALDRUNE_BENCH_SAMPLES for a reduced run (instruction counts under
+// valgrind), which says so under its figure.
+int Runs(int own)
+{
+    const int reduced = qEnvironmentVariableIntValue("VALDRUNE_BENCH_SAMPLES");
+    return reduced > 0 ? reduced : own;
+}
+
+struct Spread {
+    double median = 0;
+    double worst = 0;
+};
+
+Spread SpreadOf(std::vector<double> runs)
+{
+    Spread spread;
+    if (runs.empty())
+        return spread;
+    std::sort(runs.begin(), runs.end());
+    spread.median = runs[runs.size() / 2];
+    spread.worst = runs.back();
+    return spread;
+}
+
+const char* Reduced()
+{
+    return qEnvironmentVariableIntValue("VALDRUNE_BENCH_SAMPLES") > 0 ? " (a reduced run: too few runs for the bar)"
+                                                                       : "";
+}
 
 void Write(const QString& path, const QByteArray& bytes)
 {
@@ -129,7 +166,7 @@ Settings& Shared()
 void BM_InitLargeSettings(benchmark::State& state)
 {
     Shared();
-    double worst = 0;
+    std::vector<double> runs;
     for (auto _ : state) {
         Valdrune::ResetForTests();
         // The memory the previous run freed is given back first, so that
@@ -138,23 +175,28 @@ void BM_InitLargeSettings(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         Valdrune::Init();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        worst = std::max(worst, seconds);
+        runs.push_back(seconds);
         std::printf("  Init run: %.3f s\n", seconds);
         benchmark::DoNotOptimize(Valdrune::GetFunctionsList()->size());
     }
     const int documents = Valdrune::GetFunctionsList()->size() + Valdrune::GetProfilesList()->size() +
                           Valdrune::GetWheelEventsList()->size();
+    const Spread spread = SpreadOf(runs);
     state.counters["documents"] = documents;
-    state.counters["us_per_document"] = worst * 1e6 / documents;
-    std::printf("Init: %d shortcuts of %d variants, %d profiles, %d wheel-event sets: worst %.3f s "
-                "(%.1f us per document; bar 1 s) %s\n",
+    state.counters["median_s"] = spread.median;
+    state.counters["worst_s"] = spread.worst;
+    const bool within = documents == kShortcuts + kProfiles + kWheelEventSets && spread.worst < 1.0;
+    std::printf("Init: %d shortcuts of %d variants, %d profiles, %d wheel-event sets, %zu runs: median %.3f s, "
+                "worst %.3f s (%.1f us per document at the median; bar 1 s, median and worst)%s -> %s\n",
                 Valdrune::GetFunctionsList()->size(), kVariants, Valdrune::GetProfilesList()->size(),
-                Valdrune::GetWheelEventsList()->size(), worst, worst * 1e6 / documents,
-                worst < 1.0 ? "within the bar" : "OVER THE BAR");
-    if (worst >= 1.0)
+                Valdrune::GetWheelEventsList()->size(), runs.size(), spread.median, spread.worst,
+                spread.median * 1e6 / std::max(documents, 1), Reduced(),
+                documents != kShortcuts + kProfiles + kWheelEventSets ? "DOCUMENTS MISSING"
+                : within                                                ? "within the bar"
+                                                                        : "OVER THE BAR");
+    if (!within)
         Failed() = true;
 }
-BENCHMARK(BM_InitLargeSettings)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Counts the macro references of the variants of every shortcut assigned
 // to a key of the profile: fine ones (the host knows the stored id and its
@@ -200,7 +242,7 @@ void BM_FixProfileMacros(benchmark::State& state)
     Valdrune::Init();
     noVerbosityCached.store(true); // the report itself is not measured
     XmlProfileQt* profile = Valdrune::GetSelectedProfile();
-    double worst = 0;
+    std::vector<double> runs;
     bool repairsMissing = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -216,7 +258,7 @@ void BM_FixProfileMacros(benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         Valdrune::FixProfileMacros();
-        worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         // The repairs happened: every stale reference of the profile's
         // shortcuts now names the host's macro (none of them is missing or
         // duplicated in the catalogue).
@@ -224,20 +266,24 @@ void BM_FixProfileMacros(benchmark::State& state)
         const ReferenceCount after = CountReferences(profile);
         if (after.stale != 0 || after.fine != before.stale + before.fine)
             repairsMissing = true;
-        std::printf("  FixProfileMacros run: %d stale references before, %d left after, %d fine after\n",
-                    before.stale, after.stale, after.fine);
+        std::printf("  FixProfileMacros run: %.1f ms; %d stale references before, %d left after, %d fine after\n",
+                    runs.back() * 1e3, before.stale, after.stale, after.fine);
         state.ResumeTiming();
     }
     const int keys = profile ? profile->GetAssignedKeys().size() : 0;
     state.counters["keys"] = keys;
-    const bool within = worst < 0.1 && !repairsMissing;
-    std::printf("FixProfileMacros: %d keys of %d variants each: worst %.1f ms (bar 100 ms)%s %s\n", keys, kVariants,
-                worst * 1e3, repairsMissing ? ", REPAIRS MISSING" : ", every stale reference repaired",
+    const Spread spread = SpreadOf(runs);
+    state.counters["median_ms"] = spread.median * 1e3;
+    state.counters["worst_ms"] = spread.worst * 1e3;
+    const bool within = !runs.empty() && spread.worst < 0.1 && !repairsMissing;
+    std::printf("FixProfileMacros: %d keys of %d variants each, %zu runs: median %.1f ms, worst %.1f ms (bar 100 ms, "
+                "median and worst)%s%s -> %s\n",
+                keys, kVariants, runs.size(), spread.median * 1e3, spread.worst * 1e3,
+                repairsMissing ? ", REPAIRS MISSING" : ", every stale reference repaired", Reduced(),
                 within ? "within the bar" : "OVER THE BAR");
     if (!within)
         Failed() = true;
 }
-BENCHMARK(BM_FixProfileMacros)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -246,6 +292,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchmark::RegisterBenchmark("BM_InitLargeSettings", BM_InitLargeSettings)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(Runs(kInitRuns));
+    benchmark::RegisterBenchmark("BM_FixProfileMacros", BM_FixProfileMacros)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(Runs(kFixRuns));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;

@@ -170,7 +170,8 @@ bool ReadDocumentFile(const QString& folder, const QString& name, QByteArray& by
 // Reads and parses a profile or shortcut file (no namespace processing, as
 // the documents' own constructors parse). A file that cannot be opened or is
 // not well-formed is reported and skipped.
-bool ParseDocumentFile(const QString& folder, const QString& name, QDomDocument& document)
+bool ParseDocumentFile(const QString& folder, const QString& name, QDomDocument& document,
+                       QLatin1String countedName = QLatin1String(), int* counted = nullptr)
 {
     QFile file(folder + "/" + name);
     if (!OpenDocumentFile(file))
@@ -178,7 +179,7 @@ bool ParseDocumentFile(const QString& folder, const QString& name, QDomDocument&
     QString error;
     int line = 0;
     int column = 0;
-    if (!XmlDocumentQt::ReadXml(file.readAll(), document, &error, &line, &column)) {
+    if (!XmlDocumentQt::ReadXml(file.readAll(), document, &error, &line, &column, countedName, counted)) {
         ReportMalformedFile(file.fileName(), line, column, error);
         return false;
     }
@@ -808,11 +809,13 @@ void Valdrune::LoadFunctions(const QString& folder, QMap<QString, XmlFunctionQt*
     list.clear();
     for (const QString& name : ScanFolder(folder)) {
         QDomDocument document;
-        if (!ParseDocumentFile(folder, name, document))
+        int inputTags = -1;
+        if (!ParseDocumentFile(folder, name, document, QLatin1String("input"), &inputTags))
             continue;
         auto* function = new XmlFunctionQt(name, nullptr);
         function->GetDocument() = document;
         function->InvalidateLookups();
+        function->NoteInputTags(inputTags);
         function->SetClean(true);
         if (function->GetDocType() != DOC_TYPE_FUNCTION) {
             ReportForeignFile(folder + "/" + name, QStringLiteral("shortcut"), RootName(document));
@@ -1303,6 +1306,15 @@ bool Valdrune::AddFunction(XmlFunctionQt* function)
     s.m_FunctionList.append(function);
     std::sort(s.m_FunctionList.begin(), s.m_FunctionList.end(), FunctionLessThan);
     return true;
+}
+
+void Valdrune::SortLists()
+{
+    Valdrune& s = Store();
+    std::stable_sort(s.m_FunctionList.begin(), s.m_FunctionList.end(), FunctionLessThan);
+    std::stable_sort(s.m_ProfileList.begin(), s.m_ProfileList.end(), ProfileLessThan);
+    s.m_SelectedProfile = nullptr;
+    ++lookupGeneration;
 }
 
 bool Valdrune::AddWheelEvents(XmlWheelEventsQt* wheelEvents)

@@ -73,11 +73,16 @@ public:
     // first damage it finds, keeping what came before it, as the tree reader
     // does at its own errors. The tree is built by the same token reader a
     // save is checked with, so what is kept can always be saved. Returns true
-    // only when the whole file was read.
+    // only when the whole file was read. With countedName and counted, the
+    // same pass counts the start tags of that name in the text: no fewer
+    // than the elements of that name in the tree; -1 when the text has a
+    // declaration (its entities could make elements no tag shows).
     static bool ReadXml(const QByteArray& bytes, QDomDocument& document, QString* error = nullptr,
-                        int* line = nullptr, int* column = nullptr);
+                        int* line = nullptr, int* column = nullptr, QLatin1String countedName = QLatin1String(),
+                        int* counted = nullptr);
     static bool ReadXml(const QString& text, QDomDocument& document, QString* error = nullptr,
-                        int* line = nullptr, int* column = nullptr);
+                        int* line = nullptr, int* column = nullptr, QLatin1String countedName = QLatin1String(),
+                        int* counted = nullptr);
     // The streaming pass alone: false for damage or too deep a nesting.
     static bool CheckXml(const QByteArray& bytes, QString* error = nullptr, qint64* line = nullptr,
                          qint64* column = nullptr);
@@ -100,8 +105,9 @@ protected:
     static quint64 NextRevision();
 
     // Parses the device (no namespace processing), or the bare declaration
-    // when there is none. Subclasses call it with their template.
-    void LoadContent(QIODevice* content);
+    // when there is none. Subclasses call it with their template. countedName
+    // and counted: as for ReadXml.
+    void LoadContent(QIODevice* content, QLatin1String countedName = QLatin1String(), int* counted = nullptr);
     void LoadContent(const QString& text);
 
     // The document as the file holds it (UTF-8), or false when it would not

@@ -298,6 +298,11 @@ public:
     // calls this afterwards. (Replacing an input or content and appending to
     // an input are also noticed on their own.)
     void InvalidateLookups() const override;
+    // The document as it is now was read from a text with inputTags start
+    // tags named "input" (ReadXml's count; -1 when not known). Until the next
+    // edit, the first lookup takes the inputs under the root for all of them
+    // when there are that many, instead of walking the whole tree.
+    void NoteInputTags(int inputTags);
 
 private:
     struct LookupKey {
@@ -335,6 +340,11 @@ private:
     mutable QSet<QPair<QString, QString>> m_LookupModes;
     mutable QDomNode m_LookupRoot;
     mutable QVector<QDomNode> m_LookupShape;
+    // The read's count of input tags, for the revision and root it was
+    // noted at.
+    int m_InputTags = -1;
+    quint64 m_InputTagsRevision = 0;
+    QDomNode m_InputTagsRoot;
 };
 
 } // namespace ValdruneQt
