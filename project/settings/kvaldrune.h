@@ -206,6 +206,9 @@ public:
     static void RemoveProfile(XmlProfileQt* profile);
     static void RemoveFunction(XmlFunctionQt* function);
     static void RemoveWheelEvents(XmlWheelEventsQt* wheelEvents);
+    // Sorts the shortcut and profile lists again by "name", ties by "time",
+    // after names changed in place (an import that overrode documents).
+    static void SortLists();
 
     // ---- migration, macro repair, shutdown --------------------------------
     static bool MigrateFunction(XmlFunctionQt* function);
