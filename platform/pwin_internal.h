@@ -48,11 +48,20 @@ HWND FocusWindowAnyThread();
 // thread only; does nothing elsewhere or without a QApplication).
 void FollowQtActiveWindow();
 
+// ---- messages to windows, raw input ---------------------------------------------
+// Runs the window's subclass chain and its own procedure (pwin_subclass.cpp).
+LRESULT DeliverToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A key event that passed the low-level hooks, as raw input for the
+// registered target (pwin_rawinput.cpp).
+void DeliverRawKeyboard(int sideKey, DWORD scan, bool extended, bool up);
+
 // ---- resets ------------------------------------------------------------------
 void ResetCore();
 void ResetClock();
 void ResetThreads();
 void ResetInput();
 void ResetWindows();
+void ResetSubclassing();
+void ResetRawInput();
 
 } // namespace platform::detail
