@@ -153,7 +153,8 @@ TEST_F(RenameDialog, OkWritesTheNameAndTheHostIsRestoredAsFound)
 
 TEST_F(RenameDialog, ScriptModeKeepsTheDefaultTextOpenAndWritesTheEditor)
 {
-    ScriptEditorQt editor;
+    // The editor of a new script that no tree row opened.
+    ScriptEditorQt editor(QModelIndex(), nullptr, QString(), true);
     QVariant initial("Loop");
     RenameDlgQt dialog("Name", eRenameScript, nullptr, &editor, &initial, "_2");
     EXPECT_EQ(dialog.GetLineEdit()->text(), "Loop_2");
