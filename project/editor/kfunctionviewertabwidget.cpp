@@ -47,12 +47,15 @@ FunctionViewerTabWidget::FunctionViewerTabWidget(XmlFunctionQt* shortcut, const 
     MakeModesList(function);
     m_ModeIndex = m_CurrentMode ? m_NameTable.value(m_CurrentMode->name, 0) : 0;
     bool emptyCaption = false;
-    if (m_InputType == INPUT_TYPE_NO_MODIFIER) {
+    // The rules apply one after the other, as in the editor's tab: a global
+    // "No modifier" input shows its "global" mode, not "objects".
+    if (m_InputType == INPUT_TYPE_NO_MODIFIER)
         m_ModeIndex = 5;
-    } else if (m_InputType == INPUT_TYPE_SINGLE_TAP || m_InputType == INPUT_TYPE_MULTI_TAP) {
+    if (m_InputType == INPUT_TYPE_SINGLE_TAP || m_InputType == INPUT_TYPE_MULTI_TAP) {
         m_ModeIndex = 6;
         emptyCaption = true;
-    } else if (function) {
+    }
+    if (function) {
         QDomNode node;
         const int kind = function->GetDependent();
         if (m_InputType == INPUT_TYPE_OVERRIDE_MODE)

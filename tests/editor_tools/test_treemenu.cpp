@@ -222,3 +222,59 @@ TEST_F(TreeMenuTest, DropsOfAHostActionAndOfAMalformedPayload)
     EXPECT_EQ(Group(main, 1, 1, 3), info.group);
     EXPECT_FALSE(main->IsClean());
 }
+
+TEST_F(TreeMenuTest, ADropWhosePayloadStopsShortIsIgnored)
+{
+    tree->GetView()->expandAll();
+    XmlFunctionQt* main = Named("Main");
+    // A group and a category, then the stream ends: the fields after them
+    // are missing, so the payload does not read whole.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringLiteral("Edit Poly") << QStringLiteral("Edit Poly");
+    }
+    auto* mime = new QMimeData;
+    mime->setData(ActionMimeData::Format(), bytes);
+    mime->setText("Attach");
+    ActionAssignerInfo info;
+    EXPECT_FALSE(ActionMimeData::Read(mime, info));
+    TreeViewCustom* view = tree->GetView();
+    QStandardItem* cell = Cell(*tree, 0, 0, 0, 3);
+    view->scrollTo(cell->index());
+    const QPoint at = view->visualRect(cell->index()).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    FlushEvents();
+    delete mime;
+    EXPECT_FALSE(main->HasAction(kEP, kV, 1, 1, 3));
+    QString group;
+    main->GetActionGroup(kEP, kV, 1, 1, 3, group);
+    EXPECT_TRUE(group.isEmpty());
+    EXPECT_TRUE(main->IsClean());
+}
+
+TEST_F(TreeMenuTest, RemovingAModifiersRowWhoseLevelIsGoneKeepsTheOtherLevels)
+{
+    tree->GetView()->expandAll();
+    XmlFunctionQt* main = Named("Main");
+    // Selection 1 holds masks 11 and 3; the level of mask 11 goes behind the
+    // tree's back, then its row's block removal runs.
+    QStandardItem* mask11 = Cell(*tree, 0, 1, -1, 1);
+    ASSERT_NE(mask11, nullptr);
+    main->DelSelectionModifier(kEP, kV, 1, 11);
+    QDomNode level;
+    ASSERT_FALSE(main->FindModifiers(kEP, kV, 1, 11, level));
+    RunMenu(*tree, mask11, "parentblockremove");
+    FlushEvents();
+    // Mask 3 and its variants stay.
+    EXPECT_TRUE(main->FindModifiers(kEP, kV, 1, 3, level));
+    QString id;
+    EXPECT_TRUE(main->GetActionMaxScript(kEP, kV, 1, 2, 3, id));
+    EXPECT_EQ(id, kScriptId);
+    EXPECT_EQ(Group(main, 1, 3, 3), ACTION_GROUP_ORIGINAL_KEY);
+}
