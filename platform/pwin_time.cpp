@@ -33,7 +33,10 @@ struct ClockWaiter {
     std::uint64_t seenGeneration = 0;
 };
 // Guarded by SyncMutex().
-std::vector<ClockWaiter*> clockWaiters;
+// Kept for the life of the process, like the mutex and conditions: a
+// worker thread may still wait on the clock while static objects are
+// destroyed at exit.
+std::vector<ClockWaiter*>& clockWaiters = *new std::vector<ClockWaiter*>;
 std::uint64_t generation = 0;
 
 std::condition_variable& WakeCondition()
