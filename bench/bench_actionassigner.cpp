@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_figures.h"
 #include "kactionassignerlist.h"
 #include "kactionassignerwidget.h"
 #include "kfunctions.h"
@@ -23,6 +24,7 @@
 #include "testcontrol.h"
 
 using namespace ValdruneQt;
+using bench::Ms;
 
 namespace {
 
@@ -63,11 +65,6 @@ void TypeText(QWidget* field, const QString& text)
 {
     for (const QChar c : text)
         Type(field, c.toUpper().unicode(), QString(c));
-}
-
-double Ms(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 void BM_BuildActionAssigner(benchmark::State& state)
@@ -122,19 +119,6 @@ void BM_FilterKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-bool Report(const char* name, std::vector<double> samples, double bar)
-{
-    if (samples.empty())
-        return true;
-    std::sort(samples.begin(), samples.end());
-    const double median = samples[samples.size() / 2];
-    const double worst = samples.back();
-    const bool ok = median < bar && worst < bar;
-    std::printf("%-34s runs %5zu  median %8.2f ms  worst %8.2f ms  bar %6.0f ms  %s\n", name, samples.size(), median,
-                worst, bar, ok ? "ok" : "MISSED");
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,12 +129,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    bool ok = Report("build the action assigner", buildSamples, kBuildBarMs);
-    ok = Report("filter, one keystroke", keySamples, kKeystrokeBarMs) && ok;
-    if (!workChecked) {
-        std::printf("the work was not done as expected\n");
-        ok = false;
-    }
+    bool ok = bench::Report("build the action assigner", buildSamples, kBuildBarMs, bench::NoRuns::Pass, 34, 5);
+    ok = bench::Report("filter, one keystroke", keySamples, kKeystrokeBarMs, bench::NoRuns::Pass, 34, 5) && ok;
+    ok = bench::WorkDone(workChecked) && ok;
     Valdrune::ResetForTests();
     return ok ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "interfaces.h"
 #include "pfunctionpublish.h"
 #include "pmax_services.h"
@@ -25,45 +26,19 @@ namespace {
 constexpr double kBarUs = 2.0;
 constexpr int kSamples = 200000;
 
-struct Figure {
-    std::string name;
-    std::size_t samples = 0;
-    double median = 0;
-    double p99 = 0;
-    double worst = 0;
-    int wrong = 0;
-    bool Within() const { return wrong == 0 && samples > 0 && median < kBarUs; }
-};
+using bench::Figure;
+using bench::Figures;
+using bench::Microseconds;
 
-std::vector<Figure>& Figures()
+// Every call gave the right result and the median stays under the bar.
+bool Within(const Figure& f)
 {
-    static std::vector<Figure> figures;
-    return figures;
+    return f.samples > 0 && f.Within();
 }
 
 void Record(benchmark::State& state, const std::string& name, std::vector<double> us, int wrong)
 {
-    Figure f;
-    f.name = name;
-    f.samples = us.size();
-    f.wrong = wrong;
-    if (!us.empty()) {
-        std::sort(us.begin(), us.end());
-        f.median = us[us.size() / 2];
-        f.p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-        f.worst = us.back();
-    }
-    state.counters["median_us"] = f.median;
-    state.counters["p99_us"] = f.p99;
-    state.counters["worst_us"] = f.worst;
-    if (wrong)
-        state.SkipWithError("a call gave a wrong result");
-    Figures().push_back(f);
-}
-
-double Microseconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
-{
-    return std::chrono::duration<double, std::micro>(to - from).count();
+    bench::Record(state, name, std::move(us), kBarUs, false, wrong, "a call gave a wrong result");
 }
 
 // The names come as a script has them (not as declared), so the lookup
@@ -143,8 +118,8 @@ bool PrintFigures()
     for (const Figure& f : Figures()) {
         std::printf("  %-30s %7zu calls: %6.3f / %6.3f / %8.2f us; bar %.0f us (median) -> %s\n", f.name.c_str(),
                     f.samples, f.median, f.p99, f.worst, kBarUs,
-                    f.wrong ? "WRONG RESULT" : f.Within() ? "within the bar" : "OVER THE BAR");
-        within = within && f.Within();
+                    f.wrong ? "WRONG RESULT" : Within(f) ? "within the bar" : "OVER THE BAR");
+        within = within && Within(f);
     }
     if (Figures().empty()) {
         std::printf("  no figure was taken\n");

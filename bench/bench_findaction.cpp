@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "kxmlfunctionqt.h"
 
 namespace {
@@ -147,48 +148,16 @@ double TimedLookup(const ValdruneQt::XmlFunctionQt& doc, const Key& k, bool& rig
     const auto end = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(action);
     right = IsVariantOf(action, k);
-    return std::chrono::duration<double, std::micro>(end - start).count();
+    return bench::Microseconds(start, end);
 }
 
-struct Figure {
-    std::string name;
-    std::size_t samples = 0;
-    double median = 0;
-    double p99 = 0;
-    double worst = 0;
-    double bar = 0;
-    bool tailCounts = false; // the bar holds for the 99th percentile as well
-    int wrong = 0;
-    bool Within() const { return wrong == 0 && median < bar && (!tailCounts || p99 < bar); }
-};
-
-std::vector<Figure>& Figures()
-{
-    static std::vector<Figure> figures;
-    return figures;
-}
+using bench::Figure;
+using bench::Figures;
 
 void Record(benchmark::State& state, const std::string& name, std::vector<double> us, double bar, bool tailCounts,
             int wrong)
 {
-    Figure f;
-    f.name = name;
-    f.samples = us.size();
-    f.bar = bar;
-    f.tailCounts = tailCounts;
-    f.wrong = wrong;
-    if (!us.empty()) {
-        std::sort(us.begin(), us.end());
-        f.median = us[us.size() / 2];
-        f.p99 = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-        f.worst = us.back();
-    }
-    state.counters["median_us"] = f.median;
-    state.counters["p99_us"] = f.p99;
-    state.counters["worst_us"] = f.worst;
-    if (wrong)
-        state.SkipWithError("a lookup found the wrong variant");
-    Figures().push_back(f);
+    bench::Record(state, name, std::move(us), bar, tailCounts, wrong, "a lookup found the wrong variant");
 }
 
 // The first lookup on a freshly read document; the read is not timed.

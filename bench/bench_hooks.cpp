@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "ihooks.h"
 #include "interfaces.h"
 #include "pmax_script.h"
@@ -47,10 +48,7 @@ Series without;
 Series with;
 Series scriptOnly;
 
-double Microseconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
-{
-    return std::chrono::duration<double, std::micro>(to - from).count();
-}
+using bench::Microseconds;
 
 HWND Prepare()
 {

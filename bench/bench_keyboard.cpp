@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_figures.h"
 #include "kfunctionmimedata.h"
 #include "kfunctions.h"
 #include "kkeyboardlayoutqt.h"
@@ -31,6 +32,7 @@
 #include "testcontrol.h"
 
 using namespace ValdruneQt;
+using bench::Ms;
 
 namespace {
 
@@ -102,11 +104,6 @@ Settings& Shared()
 {
     static Settings* settings = new Settings;
     return *settings;
-}
-
-double Ms(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 KeyboardLayoutQt* Keyboard()
@@ -221,21 +218,6 @@ void BM_HoldMessageToPopupShown(benchmark::State& state)
 }
 BENCHMARK(BM_HoldMessageToPopupShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
-bool Report(const char* name, std::vector<double> samples, double bar)
-{
-    if (samples.empty()) {
-        std::printf("%-34s no runs  bar %6.0f ms  MISSED\n", name, bar);
-        return false;
-    }
-    std::sort(samples.begin(), samples.end());
-    const double median = samples[samples.size() / 2];
-    const double worst = samples.back();
-    const bool ok = worst < bar;
-    std::printf("%-34s runs %4zu  median %8.2f ms  worst %8.2f ms  bar %6.0f ms  %s\n", name, samples.size(), median,
-                worst, bar, ok ? "ok" : "MISSED");
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,13 +228,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    bool ok = Report("build keyboard (105 assignments)", buildSamples, kKeyboardBarMs);
-    ok = Report("drop on a key, then rebuild", dropSamples, kKeyboardBarMs) && ok;
-    ok = Report("hold message to pop-up shown", popupSamples, kPopupBarMs) && ok;
-    if (!workChecked) {
-        std::printf("the work was not done as expected\n");
-        ok = false;
-    }
+    bool ok = bench::Report("build keyboard (105 assignments)", buildSamples, kKeyboardBarMs, bench::NoRuns::Miss);
+    ok = bench::Report("drop on a key, then rebuild", dropSamples, kKeyboardBarMs, bench::NoRuns::Miss) && ok;
+    ok = bench::Report("hold message to pop-up shown", popupSamples, kPopupBarMs, bench::NoRuns::Miss) && ok;
+    ok = bench::WorkDone(workChecked) && ok;
     if (mainWindow)
         mainWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_figures.h"
 #include "kfunctions.h"
 #include "kmainwindowqt.h"
 #include "kresources.h"
@@ -22,6 +23,7 @@
 #include "testcontrol.h"
 
 using namespace ValdruneQt;
+using bench::Ms;
 
 namespace {
 
@@ -96,11 +98,6 @@ Settings& Shared()
     return *settings;
 }
 
-double Ms(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 void Close()
 {
     if (mainWindow)
@@ -151,19 +148,6 @@ void BM_ReInitViewsAll(benchmark::State& state)
 }
 BENCHMARK(BM_ReInitViewsAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
 
-bool Report(const char* name, std::vector<double> samples, double bar)
-{
-    if (samples.empty())
-        return true;
-    std::sort(samples.begin(), samples.end());
-    const double median = samples[samples.size() / 2];
-    const double worst = samples.back();
-    const bool ok = worst < bar;
-    std::printf("%-28s runs %4zu  median %8.2f ms  worst %8.2f ms  bar %6.0f ms  %s\n", name, samples.size(), median,
-                worst, bar, ok ? "ok" : "MISSED");
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -174,12 +158,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    bool ok = Report("open main window", openSamples, kOpenBarMs);
-    ok = Report("ReInitViews(eReInitAll)", refreshSamples, kRefreshBarMs) && ok;
-    if (!workChecked) {
-        std::printf("the work was not done as expected\n");
-        ok = false;
-    }
+    bool ok = bench::Report("open main window", openSamples, kOpenBarMs, bench::NoRuns::Pass, 28);
+    ok = bench::Report("ReInitViews(eReInitAll)", refreshSamples, kRefreshBarMs, bench::NoRuns::Pass, 28) && ok;
+    ok = bench::WorkDone(workChecked) && ok;
     Valdrune::ResetForTests();
     return ok ? 0 : 1;
 }

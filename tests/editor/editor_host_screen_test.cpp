@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "screen_checks.h"
+
 namespace {
 
 struct HostOutcome {
@@ -70,16 +72,7 @@ QRect MainWindowGeometry(const QString& out, int n)
     return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
 }
 
-int ColoursIn(const QImage& image, const QRect& area)
-{
-    QSet<QRgb> colours;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
-        for (int x = inside.left(); x <= inside.right(); x += 2)
-            colours.insert(image.pixel(x, y));
-    }
-    return colours.size();
-}
+using valdrune_test::ColoursIn;
 
 TEST(EditorHostScreen, AVariantSetInTheCellsRunsOnTheNextKeyPress)
 {

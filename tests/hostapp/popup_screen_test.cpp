@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "host_run.h"
+#include "screen_checks.h"
 
 namespace {
 
@@ -45,16 +46,7 @@ int WindowCount(const QString& line)
     return list.isEmpty() ? 0 : list.split(QStringLiteral(" | ")).size();
 }
 
-int ColoursIn(const QImage& image, const QRect& area)
-{
-    QSet<QRgb> colours;
-    const QRect inside = area.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
-        for (int x = inside.left(); x <= inside.right(); x += 2)
-            colours.insert(image.pixel(x, y));
-    }
-    return colours.size();
-}
+using valdrune_test::ColoursIn;
 
 // The share of pure black pixels in an area, from 0 to 1.
 double BlackShare(const QImage& image, const QRect& area)

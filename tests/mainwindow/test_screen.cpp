@@ -11,6 +11,7 @@
 
 #include "kddtabwidget.h"
 #include "mainwindow_test_util.h"
+#include "screen_checks.h"
 
 namespace mainwindow_test {
 namespace {
@@ -39,42 +40,13 @@ TEST_F(MainWindowScreen, APageDragsFromTheLeftPaneToTheRightOne)
     const QPoint start = bar->tabRect(2).center();
     const QPoint target = right->mapTo(window, right->rect().center());
 
-    QCursor::setPos(bar->mapToGlobal(start));
-    QTest::qWait(50);
-    // The drag runs its own loop: the moves and the release come from a timer.
-    int step = 0;
-    QTimer timer;
-    timer.setInterval(30);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWindow* handle = window->windowHandle();
-        const QPoint from = bar->mapTo(window, start);
-        if (step < 10) {
-            const QPoint at = from + (target - from) * (step + 1) / 10;
-            QCursor::setPos(window->mapToGlobal(at));
-            QTest::mouseMove(handle, at);
-        } else {
-            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, target);
-            timer.stop();
-        }
-        ++step;
-    });
-    timer.start();
-    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::qWait(300);
+    valdrune_test::DragByTimer(window, bar, start, target, 10);
     EXPECT_EQ(right->count(), 1);
     EXPECT_EQ(right->widget(0), window->GetActionAssignerPage());
     EXPECT_EQ(left->indexOf(window->GetActionAssignerPage()), -1);
 
-    const QImage shot = window->grab().toImage();
-    const QString path = QDir(qEnvironmentVariable("VALDRUNE_SCREENSHOT_DIR")).filePath("mainwindow_after_drag.png");
-    QDir().mkpath(QFileInfo(path).path());
-    EXPECT_TRUE(shot.save(path));
-    EXPECT_EQ(shot.size(), window->size() * shot.devicePixelRatio());
-    QSet<QRgb> colours;
-    for (int y = 0; y < shot.height(); y += 7)
-        for (int x = 0; x < shot.width(); x += 7)
-            colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20);
+    const QImage shot = valdrune_test::SaveShot(window, QStringLiteral("mainwindow_after_drag.png"));
+    EXPECT_GT(valdrune_test::ColoursIn(shot, shot.rect(), 7), 20);
 }
 
 } // namespace

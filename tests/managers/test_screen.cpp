@@ -23,6 +23,7 @@
 #include "kprofileslistwidget.h"
 #include "kshortcutswidget.h"
 #include "managers_test_util.h"
+#include "screen_checks.h"
 
 namespace managers_test {
 namespace {
@@ -83,43 +84,14 @@ protected:
     }
     static QString Shot(QWidget* widget, const QString& name)
     {
-        const QImage shot = widget->grab().toImage();
-        const QString path = QDir(qEnvironmentVariable("VALDRUNE_SCREENSHOT_DIR")).filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(shot.save(path));
-        EXPECT_EQ(shot.size(), widget->size() * shot.devicePixelRatio());
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 5)
-            for (int x = 0; x < shot.width(); x += 5)
-                colours.insert(shot.pixel(x, y));
-        EXPECT_GT(colours.size(), 20) << name.toStdString();
-        return path;
+        const QImage shot = valdrune_test::SaveShot(widget, name);
+        EXPECT_GT(valdrune_test::ColoursIn(shot, shot.rect(), 5), 20) << name.toStdString();
+        return QDir(qEnvironmentVariable("VALDRUNE_SCREENSHOT_DIR")).filePath(name);
     }
     // A real drag from start (in source) to the target's centre.
     void Drag(QWidget* source, const QPoint& start, QWidget* target)
     {
-        const QPoint end = target->mapTo(window, target->rect().center());
-        QCursor::setPos(source->mapToGlobal(start));
-        QTest::qWait(50);
-        int step = 0;
-        QTimer timer;
-        timer.setInterval(30);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            QWindow* handle = window->windowHandle();
-            const QPoint from = source->mapTo(window, start);
-            if (step < 12) {
-                const QPoint at = from + (end - from) * (step + 1) / 12;
-                QCursor::setPos(window->mapToGlobal(at));
-                QTest::mouseMove(handle, at);
-            } else {
-                QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, end);
-                timer.stop();
-            }
-            ++step;
-        });
-        timer.start();
-        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, start);
-        QTest::qWait(300);
+        valdrune_test::DragByTimer(window, source, start, target->mapTo(window, target->rect().center()), 12);
     }
     MainWindowQt* window = nullptr;
 };
