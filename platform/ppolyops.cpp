@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "pmax_internal.h"
 #include "testcontrol_poly.h"
 
 namespace {
@@ -1026,6 +1027,9 @@ void SetCursorPosition(POINT point)
 
 void ResetPolyOps()
 {
+    // The undo records held on the undo and redo stacks point at the Edit
+    // Poly modifiers and poly objects about to go: freed first.
+    platform::maxdetail::ResetUndo();
     for (auto& [who, state] : States()) {
         (void)who;
         for (HWND w : state.floaters) {

@@ -43,7 +43,8 @@ void SetPolyDialogStatus(bool inCharge, bool showing);
 // Switches a mesh interface of every poly mesh on or off (on at start).
 void SetMNMeshInterfaceAvailable(Interface_ID id, bool available);
 void SetCursorPosition(POINT point);
-// Frees the stand-in's Edit Poly modifiers, floater windows and records.
+// Frees the stand-in's Edit Poly modifiers, floater windows and records,
+// and the undo records held on the undo and redo stacks (and any open hold).
 void ResetPolyOps();
 
 } // namespace platform::test
