@@ -6,6 +6,7 @@
 
 #include "kassignmenttabcardwidget.h"
 #include "kfunctions.h"
+#include "kfunctionviewertabwidget.h"
 #include "kvaldrune.h"
 #include "kxmlfunctionqt.h"
 #include "kxmlprofileqt.h"
@@ -120,12 +121,8 @@ void AssignmentTab::RebuildViewerTabs()
         break;
     }
     for (const QString& input : inputs) {
-        // VIEWER TAB PLACE: the read-only viewer of the shortcut's input
-        // (FunctionViewerTabWidget, shortcut and input) goes here once the
-        // shortcut editor ships it; until then the tab is an empty page
-        // named after the input.
-        auto* viewer = new QWidget;
-        viewer->setObjectName(input);
+        // The read-only viewer of the shortcut's variants for this input.
+        auto* viewer = new FunctionViewerTabWidget(m_function, input);
         m_viewerTabs->addTab(viewer, input == INPUT_TYPE_NO_MODIFIER ? GetQString(30) : input);
         m_viewerTab = viewer;
     }

@@ -9,6 +9,7 @@
 #include "../mainwindow/mainwindow_test_util.h"
 #include "kaddnewfunctiondlg.h"
 #include "kassignmenttab.h"
+#include "kfunctionviewertabwidget.h"
 #include "kassignmenttabcardwidget.h"
 #include <QComboBox>
 #include <QMenu>
@@ -239,10 +240,19 @@ TEST_F(KeyboardTest, AssignmentPagesCheckTheKeyIdAndWriteTheKeyCode)
     page.SetKeyId(17);
     EXPECT_EQ(page.GetKeyCode(), 49);
     page.show();
+    XmlFunctionQt* theta = Valdrune::GetFunctionById(kThetaId);
+    ASSERT_TRUE(theta->NewEmptyAction(INPUT_TYPE_NO_MODIFIER, MODE_NAME_GLOBAL, 0, 1, 3));
     QComboBox* combo = page.GetFunctionsCombobox();
     combo->setCurrentIndex(combo->findText("Theta"));
     EXPECT_EQ(Alpha()->GetFunctionOfKey(17), kThetaId);
     EXPECT_TRUE(Alpha()->GetOpenKeys().contains(17));
+    // The page shows the chosen shortcut's inputs in read-only viewers.
+    ASSERT_GT(page.GetViewerTabs()->count(), 0);
+    for (int tab = 0; tab < page.GetViewerTabs()->count(); ++tab) {
+        auto* viewer = qobject_cast<FunctionViewerTabWidget*>(page.GetViewerTabs()->widget(tab));
+        ASSERT_NE(viewer, nullptr) << tab;
+        EXPECT_EQ(viewer->GetShortcut(), theta) << tab;
+    }
     AssignmentTab reserved;
     reserved.SetProfileTime("100000000000000002");
     EXPECT_FALSE(reserved.GetCard()->isEnabled());
