@@ -21,9 +21,7 @@ void PictureMulti::SetState(int newState)
         state = 0;
         return;
     }
-    state = newState;
-    if (state >= icons.size())
-        state = icons.size() - 1;
+    state = qBound(0, newState, icons.size() - 1);
     const QIcon& icon = icons.at(state);
     setPixmap(icon.pixmap(icon.actualSize(QSize(32, 32), QIcon::Normal, QIcon::Off), QIcon::Normal, QIcon::Off));
 }

@@ -74,7 +74,7 @@ TEST_F(SharedWidgets, LineEditRemembersTheTextAtFocusIn)
     EXPECT_EQ(edit.m_focus_in_text, "first");
 }
 
-TEST_F(SharedWidgets, PictureMultiShowsTheLastPictureForALargeState)
+TEST_F(SharedWidgets, PictureMultiKeepsAStateOutsideItsPicturesInRange)
 {
     PictureMulti picture;
     picture.SetState(3); // nothing loaded: nothing shown
@@ -86,6 +86,9 @@ TEST_F(SharedWidgets, PictureMultiShowsTheLastPictureForALargeState)
     EXPECT_EQ(picture.state, 1);
     ASSERT_FALSE(picture.pixmap(Qt::ReturnByValue).isNull());
     EXPECT_EQ(picture.pixmap(Qt::ReturnByValue).width(), 32);
+    picture.SetState(-1); // a negative state shows the first picture
+    EXPECT_EQ(picture.state, 0);
+    ASSERT_FALSE(picture.pixmap(Qt::ReturnByValue).isNull());
 }
 
 struct ProposalCase {
