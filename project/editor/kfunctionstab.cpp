@@ -19,6 +19,7 @@
 #include "kfunctionstabcardwidget.h"
 #include "krecipienteventqt.h"
 #include "kvaldrune.h"
+#include "kvarianttreemenu.h"
 #include "kxmlfunctionqt.h"
 
 namespace ValdruneQt {
@@ -327,7 +328,9 @@ void FunctionsTab::slotCustomMenuRequested(const QPoint& position)
     const BelongFunctionsModelItems place(type, tab->GetCurrentModeName(), 0, -1, -1);
     if (word == QLatin1String("inputblockcopy")) {
         copyAction->setData(QVariant::fromValue(place));
-        pasteAction->setData(QVariant::fromValue(input.cloneNode(true)));
+        // The copy belongs to the clipboard document, not to the shortcut:
+        // it stays whole when the shortcut is edited, closed or deleted.
+        pasteAction->setData(QVariant::fromValue(VariantTreeMenu::ClipboardDocument().importNode(input, true)));
     } else if (word == QLatin1String("inputblockpaste")) {
         const BelongFunctionsModelItems copied = copyAction->data().value<BelongFunctionsModelItems>();
         QDomElement copy = pasteAction->data().value<QDomNode>().cloneNode(true).toElement();

@@ -46,7 +46,8 @@ public:
     FunctionEditorTabWidget* TabAt(int index) const;
 
     // The process-wide input clipboard menu (made on first use) and its
-    // actions by whatsThis.
+    // actions by whatsThis. A copied input is held in the variant tree's
+    // clipboard document, never in the shortcut it came from.
     static QMenu* InputClipboard();
     static QAction* InputClipboardAction(const QString& word);
     // Answers the tab-bar menu instead of showing it (tests).

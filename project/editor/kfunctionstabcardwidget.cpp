@@ -416,14 +416,23 @@ bool FunctionsTabCardWidget::ImportFunctionFile(const QString& path)
     mergeScripts();
     Valdrune::SetSelectedFunction(finished);
     // The same upgrade as an archive import, then the save.
-    UpgradeImportedFunction(*finished);
+    const bool upgraded = UpgradeImportedFunction(*finished);
     {
         const QSignalBlocker blocker(m_LearningCheckBox);
         m_LearningCheckBox->setChecked(finished->GetForceVi());
     }
     if (mainWindow)
         MainWindowQt::ReInitViews(LayoutName(), eReInitFunctions);
-    return true;
+    if (upgraded)
+        return true;
+    // The shortcut stays loaded and marked unsaved, so it can be saved
+    // again (and is asked about at shutdown); the user is told now.
+    const QString where = Valdrune::GetFunctionsDir() + QLatin1Char('/') + finished->GetFileName();
+    const QString text = finished->IsClean()
+                             ? QStringLiteral("Can't convert Shortcut: ") + finished->GetName()
+                             : QStringLiteral("Can't save Shortcut: ") + finished->GetName() + QLatin1Char('\n') + where;
+    QMessageBox::critical(this, GetQString(50), text, QMessageBox::Ok);
+    return false;
 }
 
 bool FunctionsTabCardWidget::DeleteDialog()

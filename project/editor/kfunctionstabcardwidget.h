@@ -32,7 +32,8 @@ public:
     // The entries whose item data is the shortcut take its current name.
     void UpdateComboboxItemText(XmlFunctionQt* function);
     // Imports a shortcut file or an exported package; true when a shortcut
-    // was added or overridden.
+    // was added or overridden and saved. A failed save is shown to the user
+    // and gives false; the shortcut then stays loaded, unsaved.
     bool ImportFunctionFile(const QString& path);
 
     QComboBox* GetFunctionsCombobox() const { return m_Combobox; }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "editor_test_util.h"
@@ -14,6 +15,7 @@
 #include "kfunctioneditortabwidget.h"
 #include "kfunctionstab.h"
 #include "kfunctionstabcardwidget.h"
+#include "klineedit.h"
 #include "krenamedlgqt.h"
 
 using namespace editor_test;
@@ -256,4 +258,189 @@ TEST_F(ImportTest, ExportAndDeleteTouchTheFiles)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(Named("Main"), nullptr);
     EXPECT_NE(Valdrune::GetSelectedFunction(), nullptr);
+}
+
+namespace {
+
+// Answers the rename questions that come up, in turn: a text is typed and
+// Ok pressed, an empty text presses Cancel, "*" takes the proposal with Ok.
+// Any question beyond the answers is cancelled.
+class RenameAnswers {
+public:
+    explicit RenameAnswers(QStringList answers) : m_Answers(std::move(answers))
+    {
+        m_Timer.setInterval(5);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<RenameDlgQt*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++m_Asked;
+            m_Proposals << dialog->GetLineEdit()->text();
+            const QString answer = m_Answers.isEmpty() ? QString() : m_Answers.takeFirst();
+            if (answer.isEmpty()) {
+                dialog->GetCancelButton()->click();
+                return;
+            }
+            if (answer != QLatin1String("*"))
+                dialog->GetLineEdit()->setText(answer);
+            dialog->GetOkButton()->click();
+        });
+        m_Timer.start();
+    }
+    int Asked() const { return m_Asked; }
+    const QStringList& Proposals() const { return m_Proposals; }
+
+private:
+    QTimer m_Timer;
+    QStringList m_Answers;
+    QStringList m_Proposals;
+    int m_Asked = 0;
+};
+
+// Records the text of every message box that comes up and answers it with
+// Yes when it offers Yes, else with Ok.
+class BoxAnswers {
+public:
+    BoxAnswers()
+    {
+        m_Timer.setInterval(5);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_Texts << box->text();
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->button(QMessageBox::Ok))->click();
+        });
+        m_Timer.start();
+    }
+    const QStringList& Texts() const { return m_Texts; }
+
+private:
+    QTimer m_Timer;
+    QStringList m_Texts;
+};
+
+} // namespace
+
+class CardTest : public EditorTest {};
+
+TEST_F(CardTest, RenameWithANameClashAsksUntilTheNameIsFree)
+{
+    struct Case {
+        const char* label;
+        QString typed;
+        QStringList answers;
+        QString name; // the shortcut's name afterwards
+        int asked;
+    };
+    const QList<Case> cases = {
+        {"no clash", "Fresh", {}, "Fresh", 0},
+        {"cancelled", "Other", {""}, "Main", 1},
+        {"proposal taken", "Other", {"*"}, "Other copy", 1},
+        {"renamed", "Other", {"Renamed"}, "Renamed", 1},
+        {"still taken, asked again", "Other", {"Other", "Renamed"}, "Renamed", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Valdrune::ResetForTests();
+        Valdrune::Init();
+        Valdrune::SetSelectedFunction(Named("Main"));
+        XmlFunctionQt* main = Named("Main");
+        {
+            FunctionsTab page;
+            page.ReInitTab();
+            FunctionsTabCardWidget* card = page.GetCard();
+            LineEdit* edit = card->GetNameEdit();
+            edit->m_focus_in_text = edit->text(); // as the field got the focus
+            edit->selectAll();
+            QTest::keyClicks(edit, c.typed);
+            ASSERT_EQ(main->GetName(), c.typed); // renamed as it is typed
+            RenameAnswers answers(c.answers);
+            emit edit->editingFinished();
+            EXPECT_EQ(answers.Asked(), c.asked);
+            if (c.asked > 0) {
+                EXPECT_EQ(answers.Proposals().first(), "Other copy");
+            }
+            EXPECT_EQ(main->GetName(), c.name);
+            EXPECT_EQ(edit->text(), c.name);
+            EXPECT_EQ(card->GetFunctionsCombobox()->currentText(), c.name);
+            EXPECT_EQ(Named("Other")->GetName(), "Other");
+            edit->m_focus_in_text = main->GetName(); // the field is left with the name it shows
+        }
+        FlushEvents();
+        // A rename is an edit: the file keeps the old name until saved.
+        EXPECT_FALSE(main->IsClean());
+        EXPECT_TRUE(valdrune_test::ReadAll(Valdrune::GetFunctionsDir() + "/" + main->GetFileName())
+                        .contains("name=\"Main\""));
+    }
+}
+
+TEST_F(CardTest, SaveWritesTheSelectedShortcut)
+{
+    FunctionsTab page;
+    page.ReInitTab();
+    FunctionsTabCardWidget* card = page.GetCard();
+    XmlFunctionQt* main = Named("Main");
+    const QString path = Valdrune::GetFunctionsDir() + "/" + main->GetFileName();
+    ASSERT_TRUE(main->SetActionGroup(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, 3, 3, "Saved Group"));
+    ASSERT_FALSE(main->IsClean());
+    EXPECT_TRUE(card->SaveFunction());
+    EXPECT_TRUE(main->IsClean());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        XmlFunctionQt back("back.xml", &file);
+        QString group;
+        EXPECT_TRUE(back.GetActionGroup(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, 3, 3, group));
+        EXPECT_EQ(group, "Saved Group");
+        EXPECT_EQ(back.GetId(), kMainId);
+    }
+    // The folder cannot be written: false, and the edit stays unsaved.
+    ASSERT_TRUE(main->SetActionGroup(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, 3, 3, "Lost Group"));
+    const QString folder = Valdrune::GetFunctionsDir();
+    QDir(folder).removeRecursively();
+    Write(folder, "not a folder");
+    EXPECT_FALSE(card->SaveFunction());
+    EXPECT_FALSE(main->IsClean());
+    // Without a selected shortcut there is nothing to save.
+    Valdrune::SetSelectedFunction(nullptr);
+    EXPECT_FALSE(card->SaveFunction());
+}
+
+TEST_F(ImportTest, FailedSaveOfTheImportIsShownAndReported)
+{
+    struct Case {
+        const char* label;
+        QString name; // "Other": a namesake, overridden
+    };
+    const QString folder = Valdrune::GetFunctionsDir();
+    for (const Case& c : {Case{"new shortcut", "Fresh"}, Case{"namesake overridden", "Other"}}) {
+        SCOPED_TRACE(c.label);
+        FlushEvents(); // what the previous page posted when it went
+        // The fixture's two shortcuts loaded from a writable folder.
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        Write(folder + "/f0000000000000000000000000000001.xml", MainShortcut());
+        Write(folder + "/f0000000000000000000000000000002.xml", PlainShortcut("Other", kOtherId, kOtherTime));
+        Valdrune::ResetForTests();
+        Valdrune::Init();
+        ASSERT_NE(Named("Other"), nullptr);
+        FunctionsTab page;
+        const QString path = Outside(c.name + ".xml", PlainShortcut(c.name, "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee", "1"));
+        // A plain file where the shortcuts folder should be: no save succeeds.
+        QDir(folder).removeRecursively();
+        Write(folder, "not a folder");
+        BoxAnswers boxes;
+        EXPECT_FALSE(page.GetCard()->ImportFunctionFile(path));
+        ASSERT_FALSE(boxes.Texts().isEmpty());
+        EXPECT_TRUE(boxes.Texts().last().startsWith("Can't save Shortcut: " + c.name))
+            << boxes.Texts().last().toStdString();
+        // Still loaded and selected, marked unsaved.
+        XmlFunctionQt* imported = Named(c.name);
+        ASSERT_NE(imported, nullptr);
+        EXPECT_EQ(Valdrune::GetSelectedFunction(), imported);
+        EXPECT_FALSE(imported->IsClean());
+    }
+    QFile::remove(folder);
 }
