@@ -178,12 +178,22 @@ if(TARGET test_editor_tools)
     TIMEOUT 120)
 endif()
 
+# The Profile page under a virtual X server: a picture of the page with the
+# host program's sample profile.
+if(TARGET test_profiles)
+  add_test(NAME profiles_screen
+    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_profiles> --gtest_filter=ProfilesScreen.*)
+  set_tests_properties(profiles_screen PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
+    TIMEOUT 120)
+endif()
+
 # The tests under xvfb-run start an X server each and hold keys on the real
 # clock: one at a time, so that neither the display numbers nor the timing
 # of one depends on the others.
 foreach(screen_test hostapp_screen plugin_end_to_end hostapp_pack_screen hostapp_mainwindow_screen
         mainwindow_screen extension_host_script extension_windows_screen wheelevents_screen
-        managers_screen editor_host_screen hostapp_popup_screen editor_tools_screen)
+        managers_screen editor_host_screen hostapp_popup_screen editor_tools_screen profiles_screen)
   if(TEST ${screen_test})
     set_tests_properties(${screen_test} PROPERTIES RESOURCE_LOCK xvfb)
   endif()

@@ -25,6 +25,9 @@
 #include "kkeyhandler.h"
 #include "kmainwindowqt.h"
 #include "kprofileslistwidget.h"
+#include "kprofiletab.h"
+#include "kprofiletabcardwidget.h"
+#include "kquickprofilewidget.h"
 #include "krenamedlgqt.h"
 #include "kshortcutswidget.h"
 #include "kvaldrune.h"
@@ -215,7 +218,10 @@ Document* HeldDocument(const QVariant& value, QVector<Document*>* list)
     if (!list)
         return nullptr;
     const void* pointer = nullptr;
-    if (value.canConvert<QObject*>() && value.userType() != QMetaType::QString)
+    // The pointer is read, not followed: the object may be gone already.
+    if (QMetaType::typeFlags(value.userType()) & QMetaType::PointerToQObject)
+        pointer = *static_cast<QObject* const*>(value.constData());
+    else if (value.canConvert<QObject*>() && value.userType() != QMetaType::QString)
         pointer = value.value<QObject*>();
     else if (value.userType() == QMetaType::ULongLong || value.userType() == QMetaType::LongLong)
         pointer = reinterpret_cast<const void*>(quintptr(value.toULongLong()));
@@ -279,9 +285,20 @@ void RefreshFunctionCard(XmlFunctionQt* shortcut)
     editor->GetCard()->UpdateComboboxItemText(shortcut);
 }
 
+// The Profile page's view of a renamed profile: the card's name field (when
+// it is the selected profile), its row in the card and in the quick slots.
 void RefreshProfileCard(XmlProfileQt* profile)
 {
-    (void)profile;
+    ProfileTab* page = mainWindow ? mainWindow->GetProfileTab() : nullptr;
+    const QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
+    // The rename dialog's event loop may have removed the profile.
+    if (!profile || !page || !page->GetCard() || !list || !list->contains(profile))
+        return;
+    if (profile == Valdrune::GetSelectedProfile())
+        page->GetCard()->SetProfileNameText(profile->GetName());
+    page->GetCard()->UpdateComboboxItemText(profile);
+    for (QuickProfileWidget* quick : page->GetQuickProfiles())
+        quick->UpdateCombobox();
 }
 
 void RefreshAssignmentCards(XmlFunctionQt* shortcut)

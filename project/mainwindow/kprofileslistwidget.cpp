@@ -335,6 +335,9 @@ void ProfilesListWidget::EditButton(QObject* button)
     XmlProfileQt* profile = ProfileOfRow(RowOfCellWidget(button));
     if (!profile)
         return;
+    // The profile is chosen here, not through a slot: no slot stays active.
+    if (mainWindow && mainWindow->GetProfileTab())
+        mainWindow->GetProfileTab()->UncheckQuickProfiles(-1);
     Valdrune::SetSelectedProfile(profile);
     if (EnsureRecipient())
         RecipientEventQt::postEventWMWithParameters(WM_PROFILE_CHANGED);
@@ -381,7 +384,12 @@ void ProfilesListWidget::DeleteButton(QObject* button)
     if (!profile || IsProtected(profile))
         return;
     const bool selected = Valdrune::GetSelectedProfile() == profile;
-    // The quick slots let go of it first.
+    // The Profile page lets go of it first, while it is still listed: the
+    // card drops its row (and shows the next profile when it was the
+    // selected one), a slot that showed it is unchecked and emptied.
+    if (mainWindow && mainWindow->GetProfileTab())
+        mainWindow->GetProfileTab()->RemoveProfileItem(profile);
+    // Slots that name it in the settings without showing it let go too.
     if (XmlValdruneQt* settings = Valdrune::GetMainSettings()) {
         const QString time = profile->GetProperty(kTime);
         for (int slot = 0; slot < 6; ++slot) {

@@ -571,7 +571,12 @@ QString ProfileTabCardWidget::WriteArchive(XmlProfileQt* profile, const QString&
     if (!writer.AddFile(profile->GetFileName(), profile->GetFilePath()))
         return QStringLiteral("Can't create zip file");
     const QString functionsDir = Valdrune::GetFunctionsDir();
-    for (int key : profile->GetAssignedKeys()) {
+    // The assigned keys leave out id 0, which is the Escape key: its
+    // shortcut goes into the archive as well.
+    QVector<int> keys = profile->GetAssignedKeys();
+    if (!profile->GetFunctionOfKey(0).isEmpty())
+        keys.prepend(0);
+    for (int key : keys) {
         XmlFunctionQt* shortcut = Valdrune::GetFunctionById(profile->GetFunctionOfKey(key));
         if (!shortcut)
             continue;

@@ -74,6 +74,8 @@ struct RawEntry {
     QByteArray bytes;
     // When set: the header's uncompressed size, instead of the real one.
     qint64 forgedSize = -1;
+    // When set: the entry is encrypted with it.
+    const char* password = nullptr;
 };
 
 // Writes the entries as a ZIP archive (deflate); a forged size is written
@@ -85,7 +87,16 @@ inline bool WriteZip(const QString& path, const QVector<RawEntry>& entries)
         return false;
     for (const RawEntry& entry : entries) {
         zip_fileinfo info{};
-        if (entry.forgedSize < 0) {
+        if (entry.password) {
+            const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(entry.bytes.constData()),
+                                    static_cast<uInt>(entry.bytes.size()));
+            if (zipOpenNewFileInZip3_64(zf, entry.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                        Z_DEFAULT_STRATEGY, entry.password, crc, 0) != ZIP_OK)
+                return false;
+            zipWriteInFileInZip(zf, entry.bytes.constData(), static_cast<unsigned>(entry.bytes.size()));
+            zipCloseFileInZip(zf);
+        } else if (entry.forgedSize < 0) {
             if (zipOpenNewFileInZip64(zf, entry.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                       Z_DEFAULT_COMPRESSION, 0) != ZIP_OK)
                 return false;

@@ -74,6 +74,24 @@ TEST_F(ArchiveTest, RoundTripIntoAnEmptyRootBringsEverythingBack)
     EXPECT_EQ(name, "Greet");
 }
 
+TEST_F(ArchiveTest, TheEscapeKeysShortcutTravelsToo)
+{
+    // Key id 0 is Escape.
+    XmlProfileQt* alpha = ProfileNamed("Alpha");
+    ASSERT_TRUE(alpha->SetAssignment(0, 27, mainwindow_test::kThetaId, 0));
+    const QString path = Outside("alpha.zip");
+    ASSERT_TRUE(Export(path));
+    EXPECT_TRUE(ZipNames(path).contains("f0000000000000000000000000000003.xml"));
+
+    SwitchToEmptyRoot();
+    Import(path, {});
+    XmlProfileQt* back = ProfileNamed("Alpha");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetFunctionOfKey(0), mainwindow_test::kThetaId);
+    ASSERT_NE(FunctionNamed("Theta"), nullptr);
+    EXPECT_EQ(Valdrune::GetFunctionById(mainwindow_test::kThetaId), FunctionNamed("Theta"));
+}
+
 TEST_F(ArchiveTest, ExportFailureReportsAndLeavesNoFile)
 {
     Answers script({"ok"});
@@ -211,6 +229,10 @@ QVector<CraftedCase> CraftedCases()
         {"bomb", {{"bomb.xml", bomb}}, nullptr, nullptr, "too large"},
         {"settings names", {{"Pexil.xml", good}, {"PexilOptions.xml", ProfilesTest::Function("S", "1234", "1")}},
          "Good", "Pexil.xml", nullptr},
+        {"encrypted", {{"locked.xml", evil, -1, "secret"}}, nullptr, nullptr, "\"locked.xml\": encrypted"},
+        // Entries that are no settings document are passed over.
+        {"not xml", {{"junk.xml", QByteArray("\x01\x02PK not xml <"), -1}, {"good.xml", good}}, "Good", "good.xml",
+         nullptr},
     };
 }
 
@@ -251,7 +273,7 @@ TEST_P(CraftedArchiveTest, IsRefusedOrImportedSafely)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, CraftedArchiveTest, ::testing::Range(0, 10));
+INSTANTIATE_TEST_SUITE_P(Archives, CraftedArchiveTest, ::testing::Range(0, 12));
 
 TEST_F(ArchiveTest, DuplicateShortcutEntriesFoldIntoTheLastOne)
 {

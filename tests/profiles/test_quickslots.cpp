@@ -9,6 +9,7 @@
 
 #include "kprofilemimedata.h"
 #include "kquickprofilewidget.h"
+#include "krecipienteventqt.h"
 #include "profiles_test_util.h"
 
 namespace profiles_test {
@@ -146,6 +147,52 @@ TEST_F(QuickSlotTest, CardCommandsWorkOnTheStoreAndTheFiles)
     EXPECT_NE(ProfileNamed("Reserved"), nullptr);
 }
 
+TEST_F(QuickSlotTest, OpenAndImportCommandsTakeFilesByTheirSuffix)
+{
+    auto expectListed = [this](const char* name) {
+        XmlProfileQt* profile = ProfileNamed(name);
+        ASSERT_NE(profile, nullptr) << name;
+        EXPECT_EQ(Valdrune::GetSelectedProfile(), profile);
+        EXPECT_TRUE(QFileInfo::exists(profile->GetFilePath()));
+        EXPECT_EQ(Card()->GetNameEdit()->text(), name);
+        for (int slot = -1; slot < 6; ++slot) {
+            QComboBox* combo = slot < 0 ? Card()->GetProfilesCombobox() : Slot(slot)->GetCombobox();
+            ASSERT_EQ(combo->count(), Valdrune::GetProfilesList()->size());
+            for (int row = 0; row < combo->count(); ++row)
+                EXPECT_EQ(combo->itemData(row).value<QObject*>(), Valdrune::GetProfilesList()->at(row));
+        }
+    };
+    // XML files: one keeps its own file name; one whose suffix is in
+    // capitals is imported as well, under a name the start-up load reads.
+    m_NextFile = Outside("nu profile.xml");
+    Write(m_NextFile, Profile("Nu", "76"));
+    EXPECT_TRUE(Card()->LoadDialog());
+    expectListed("Nu");
+    EXPECT_EQ(ProfileNamed("Nu")->GetFileName(), "nu profile.xml");
+    m_NextFile = Outside("Kappa Profile.XML");
+    Write(m_NextFile, Profile("Kappa", "77"));
+    EXPECT_TRUE(Card()->LoadDialog());
+    expectListed("Kappa");
+    EXPECT_TRUE(ProfileNamed("Kappa")->GetFileName().endsWith(".xml"));
+    // An archive, through the open command and through the import command.
+    m_NextFile = Outside("lambda.zip");
+    ASSERT_TRUE(WriteZip(m_NextFile, {{"lambda.xml", Profile("Lambda", "78")}}));
+    EXPECT_TRUE(Card()->LoadDialog());
+    expectListed("Lambda");
+    m_NextFile = Outside("mu.zip");
+    ASSERT_TRUE(WriteZip(m_NextFile, {{"mu.xml", Profile("Mu", "79")}}));
+    EXPECT_TRUE(Card()->ZipImportDialog());
+    expectListed("Mu");
+    // The import command takes archives only; a cancelled dialog is no failure.
+    const int count = Valdrune::GetProfilesList()->size();
+    m_NextFile = Outside("Kappa Profile.XML");
+    EXPECT_FALSE(Card()->ZipImportDialog());
+    m_NextFile.clear();
+    EXPECT_TRUE(Card()->ZipImportDialog());
+    EXPECT_TRUE(Card()->LoadDialog());
+    EXPECT_EQ(Valdrune::GetProfilesList()->size(), count);
+}
+
 TEST_F(QuickSlotTest, RowsFollowTheSortedListAfterAnImport)
 {
     // "Aardvark" sorts first: an appended row would sit at the wrong place.
@@ -159,6 +206,44 @@ TEST_F(QuickSlotTest, RowsFollowTheSortedListAfterAnImport)
             EXPECT_EQ(combo->itemText(row), Valdrune::GetProfilesList()->at(row)->GetName());
     }
     EXPECT_EQ(Card()->GetProfilesCombobox()->currentText(), "Aardvark");
+}
+
+// Records the codes of the messages that reach the event recipient.
+class SeenMessages : public QObject {
+public:
+    SeenMessages()
+    {
+        EnsureRecipient();
+        Recipient()->installEventFilter(this);
+    }
+    ~SeenMessages() override { Recipient()->removeEventFilter(this); }
+    QList<int> codes;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == EventWMWithParameters::EventType)
+            codes << static_cast<EventWMWithParameters*>(event)->code;
+        return false;
+    }
+};
+
+TEST_F(QuickSlotTest, TheCardsRenameCheckForAProfileGoneBeforeDeliveryIsDropped)
+{
+    XmlProfileQt* beta = ProfileNamed("Beta");
+    Card()->SelectProfile(beta);
+    SeenMessages seen;
+    // The card goes with its name field never edited: it asks for a check
+    // of the selected profile's name, which is deleted before delivery.
+    m_Page.reset();
+    const QString file = beta->GetFilePath();
+    Valdrune::RemoveProfile(beta);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+    EXPECT_TRUE(seen.codes.contains(WM_PROFILE_RENAME_CHECK));
+    EXPECT_EQ(ProfileNamed("Beta"), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace
