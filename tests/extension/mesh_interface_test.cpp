@@ -3,6 +3,7 @@
 // checks, the bend against the analytic bend, and the cuts against plane
 // arithmetic.
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 #include "imesh.h"
@@ -25,6 +26,11 @@ Mesh BoxMesh(const Point3& lo, const Point3& hi)
         p = Point3(lo.x + p.x * (hi.x - lo.x), lo.y + p.y * (hi.y - lo.y), lo.z + p.z * (hi.z - lo.z));
     return mesh;
 }
+
+// The host's triangulation type every slice and face retriangulation passes
+// in the build for host release 26000; the other builds call the form
+// without it, which the stand-in records as -1.
+constexpr int kExpectedTriangulationType = BRANNOCH_HOST_RELEASE == 26000 ? 2 : -1;
 
 class MeshInterface : public ::testing::Test {
 protected:
@@ -180,6 +186,52 @@ TEST_F(MeshInterface, BendMapsAnyAxisNumberToARadialAxis)
     }
 }
 
+TEST_F(MeshInterface, BendWithASingularTransformLeavesTheMeshAlone)
+{
+    // Without an inverse the bent points cannot be brought back: the call
+    // does nothing (no script error, and no vertex moved, so no NaN or
+    // infinity written into the mesh).
+    const Point3 lo(0, 0, 0);
+    const Point3 hi(2, 3, 10);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Matrix3 tm;
+    };
+    const Case cases[] = {
+        {"a flattened axis", Matrix3(Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 0), Point3(1, 2, 3))},
+        {"two rows the same", Matrix3(Point3(1, 0, 0), Point3(0, 1, 1), Point3(0, 1, 1), Point3())},
+        {"rows in one plane", Matrix3(Point3(1, 0, 0), Point3(0, 1, 0), Point3(1, 1, 0), Point3())},
+        {"all zero", Matrix3(Point3(), Point3(), Point3(), Point3())},
+        {"a NaN", Matrix3(Point3(1, 0, 0), Point3(0, nan, 0), Point3(0, 0, 1), Point3())},
+        {"an infinity", Matrix3(Point3(inf, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1), Point3())},
+    };
+    for (const Case& c : cases) {
+        for (int axis : {0, 1, 2}) {
+            Mesh mesh = BoxMesh(lo, hi);
+            const std::vector<Point3> before = mesh.verts;
+            const Call call =
+                Script(L"Mesh", L"Bend", {MeshValue(&mesh), Matrix(c.tm), Box(lo, hi), Int(axis), Num(0.5f)});
+            EXPECT_TRUE(call.ok) << c.name << ": " << std::string(call.error.begin(), call.error.end());
+            EXPECT_EQ(mesh.verts, before) << c.name << ", axis " << axis;
+        }
+    }
+    // A transform that is merely small still bends and is undone: a scale of
+    // 1/1000 along z, bent about x (radial axis z, radius 10.000001).
+    Mesh mesh = BoxMesh(lo, hi);
+    const std::vector<Point3> before = mesh.verts;
+    const Matrix3 squash(Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 0.001f), Point3());
+    ASSERT_TRUE(Script(L"Mesh", L"Bend", {MeshValue(&mesh), Matrix(squash), Box(lo, hi), Int(0), Num(1.0f)}).ok);
+    const double c = 10.000001;
+    for (std::size_t v = 0; v < before.size(); ++v) {
+        const double angle = before[v].y / c;
+        EXPECT_NEAR(mesh.verts[v].x, before[v].x, 1e-5) << v;
+        EXPECT_NEAR(mesh.verts[v].y, 0.001 * before[v].z * std::sin(angle), 1e-5) << v;
+        EXPECT_NEAR(mesh.verts[v].z, before[v].z * std::cos(angle), 1e-3) << v;
+    }
+}
+
 // Every vertex of the mesh lies on one of the planes or off the cut range.
 bool AllVerticesWithin(const Mesh& mesh, const Point3& lo, const Point3& hi, float eps = 1e-4f)
 {
@@ -215,7 +267,7 @@ TEST_F(MeshInterface, GridSliceByCountCutsAtEvenSteps)
     for (const auto& call : calls) {
         EXPECT_EQ(call.normal, Point3(1, 0, 0));
         EXPECT_FALSE(call.remove);
-        EXPECT_EQ(call.triangulationType, -1);
+        EXPECT_EQ(call.triangulationType, kExpectedTriangulationType);
     }
     // The four long sides are cut in three: new corners at x = 3 and 6.
     EXPECT_EQ(VerticesAt(mesh, 0, 3.0f), 4);
@@ -381,7 +433,7 @@ TEST_F(MeshInterface, RetriangulateWorksOnFlaggedFacesOnly)
     ASSERT_TRUE(Script(L"Mesh", L"Retriangulate", {MeshValue(&mesh)}).ok);
     ASSERT_EQ(pt::RetriangulateCalls().size(), 1u);
     EXPECT_EQ(pt::RetriangulateCalls()[0].face, 0);
-    EXPECT_EQ(pt::RetriangulateCalls()[0].triangulationType, -1);
+    EXPECT_EQ(pt::RetriangulateCalls()[0].triangulationType, kExpectedTriangulationType);
     EXPECT_EQ(mesh.getNumFaces(), 4);
     // The new diagonal joins the kite's two wide corners (1 and 3).
     const Face& after = mesh.faces[0];
