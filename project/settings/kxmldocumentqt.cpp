@@ -258,6 +258,52 @@ bool BuildTree(const QString& text, QDomDocument& document, bool namespaces, QSt
     return document.setContent(&reader, namespaces, error, line, column);
 }
 
+// Whether a tree the token reader built from a whole text without a markup
+// declaration ("<!DOCTYPE") is one whose save reads back: the XML
+// declaration as its first node (a save writes its own in its place), one
+// root element, and under it elements and text alone, no deeper than the
+// bound. A save of such a tree writes the element and attribute names the
+// reader took (no namespace processing either way, and one attribute of a
+// name per element), and values and texts of characters the reader let
+// through (it refuses characters and character references XML cannot
+// carry, and QuickScan half a surrogate pair), escaped by the writer ("<",
+// "&", quotes, "]]>", line ends as references): writing it and reading that
+// back would only repeat what the read established. Any other tree
+// (comments, character data, instructions, more than one top-level node)
+// is written and read back to be sure.
+bool WritesBackAsRead(const QDomDocument& document)
+{
+    QDomNode node = document.firstChild();
+    if (node.isProcessingInstruction() && node.nodeName() == QLatin1String("xml"))
+        node = node.nextSibling();
+    if (!node.isElement() || !node.nextSibling().isNull())
+        return false;
+    const QDomNode root = node;
+    int depth = 1;
+    for (;;) {
+        QDomNode next = node.firstChild();
+        if (!next.isNull()) {
+            ++depth;
+        } else {
+            // Up to the first ancestor with a next sibling; done at the root.
+            while (node != root && node.nextSibling().isNull()) {
+                node = node.parentNode();
+                --depth;
+            }
+            if (node == root)
+                return true;
+            next = node.nextSibling();
+        }
+        node = next;
+        if (node.isElement()) {
+            if (depth > XmlDocumentQt::kMaxDepth)
+                return false;
+        } else if (!node.isText() || node.isCDATASection()) {
+            return false;
+        }
+    }
+}
+
 void SetError(const ScanResult& scan, QString* error, int* line, int* column)
 {
     if (error)
@@ -525,6 +571,10 @@ bool XmlDocumentQt::ReadXml(const QString& text, QDomDocument& document, QString
     bool whole = false;
     if (scan.ok) {
         whole = BuildTree(text, document, false, error, line, column);
+        // Every settings file we write, and nearly every one a user edits,
+        // is of this kind; a save of it reads back (see WritesBackAsRead).
+        if (whole && !scan.declaration && WritesBackAsRead(document))
+            return true;
     } else {
         // Too deep: refused whole. Damage: the tree is built from the text
         // before it.
