@@ -82,6 +82,22 @@ bool RenameImported(XmlDocumentQt* imported, const QString& title, int mode)
     return result == QDialog::Accepted;
 }
 
+// A failed save of an imported profile: shown, and the import ends there.
+void ReportUnsavedProfile(const XmlProfileQt* profile)
+{
+    QMessageBox::critical(nullptr, GetQString(50), QStringLiteral("Can't save profile: ") + profile->GetFilePath(),
+                          QMessageBox::Ok);
+}
+
+// A failed save of an imported shortcut: shown, and the import ends there.
+void ReportUnsavedFunction(const XmlFunctionQt* function)
+{
+    const QString where = Valdrune::GetFunctionsDir() + QLatin1Char('/') + function->GetFileName();
+    QMessageBox::critical(nullptr, GetQString(50),
+                          QStringLiteral("Can't save Shortcut: ") + function->GetName() + QLatin1Char('\n') + where,
+                          QMessageBox::Ok);
+}
+
 void ShowPage(QWidget* page)
 {
     if (mainWindow && mainWindow->GetMainTabWidget() && page)
@@ -133,14 +149,29 @@ bool ImportProfile(const QString& path)
         return false;
     imported->SetProperty(kTime, GetUniqueId());
 
+    // The store takes only a profile whose file is written: an added profile
+    // is saved before it is registered, and an overwritten namesake whose
+    // save fails gets its own content back. A failed save is shown and
+    // leaves the store, its files and the selection as they were.
+    auto addSaved = [&imported]() -> XmlProfileQt* {
+        if (!imported->Save()) {
+            ReportUnsavedProfile(imported.get());
+            return nullptr;
+        }
+        XmlProfileQt* added = imported.get();
+        Valdrune::AddProfile(imported.release());
+        Valdrune::SetSelectedProfile(added);
+        return added;
+    };
+
     QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
     XmlProfileQt* chosen = nullptr;
     const QString profilesDir = Valdrune::GetProfilesDir();
     if (!list || list->isEmpty()) {
         MakeFileNameFree(imported.get(), list, profilesDir);
-        chosen = imported.get();
-        Valdrune::AddProfile(imported.release());
-        Valdrune::SetSelectedProfile(chosen);
+        chosen = addSaved();
+        if (!chosen)
+            return false;
     } else {
         XmlProfileQt* namesake = FirstNamed<XmlProfileQt>(list, imported->GetName());
         if (namesake && AskYesNo(QStringLiteral("Override existing profile with the same name? [Yes][No]")) &&
@@ -148,9 +179,19 @@ bool ImportProfile(const QString& path)
             // The namesake keeps its identity: quick slots and selections
             // name it by its time.
             const QString time = namesake->GetProperty(kTime);
+            const QDomDocument before = namesake->GetDocument().cloneNode(true).toDocument();
+            const bool wasClean = namesake->IsClean();
             namesake->CopyContent(imported.get());
             namesake->SetProperty(kTime, time);
             namesake->SetClean(false);
+            if (!namesake->Save()) {
+                ReportUnsavedProfile(namesake);
+                namesake->GetDocument() = before;
+                namesake->InvalidateLookups();
+                Valdrune::InvalidateLookups();
+                namesake->SetClean(wasClean);
+                return false;
+            }
             chosen = namesake;
             Valdrune::SetSelectedProfile(chosen);
         } else {
@@ -160,12 +201,11 @@ bool ImportProfile(const QString& path)
                                 QStringLiteral("The profile with name: already exists. Please rename the imported one"),
                                 eRenameProfile))
                 return false;
-            chosen = imported.get();
-            Valdrune::AddProfile(imported.release());
-            Valdrune::SetSelectedProfile(chosen);
+            chosen = addSaved();
+            if (!chosen)
+                return false;
         }
     }
-    chosen->Save();
     Valdrune::SetSelectedProfile(chosen);
     if (!mainWindow)
         return false;
@@ -220,21 +260,48 @@ bool ImportFunction(const QString& path)
         if (id.isEmpty() || Valdrune::GetFunctionById(id))
             imported->SetProperty(kId, GetUniqueFileName(imported.get(), true));
     };
+    // As with profiles, the store takes only a shortcut whose file is
+    // written: an added shortcut is saved before it is registered, and an
+    // overwritten namesake whose save fails gets its own content back. The
+    // package's scripts are merged once the shortcut is saved (its file does
+    // not depend on them), so a failed save leaves the store, the custom
+    // scripts, the files and the selection as they were, and asks nothing
+    // about scripts of a shortcut that is not imported.
+    auto addSaved = [&imported, &scripts]() -> XmlFunctionQt* {
+        if (!imported->Save()) {
+            ReportUnsavedFunction(imported.get());
+            return nullptr;
+        }
+        MergePackageScripts(scripts);
+        XmlFunctionQt* added = imported.get();
+        Valdrune::AddFunction(imported.release());
+        return added;
+    };
     XmlFunctionQt* chosen = nullptr;
     if (!list || list->isEmpty()) {
         MakeFileNameFree(imported.get(), list, functionsDir);
         freeId();
-        MergePackageScripts(scripts);
-        chosen = imported.get();
-        Valdrune::AddFunction(imported.release());
+        chosen = addSaved();
+        if (!chosen)
+            return false;
     } else {
         XmlFunctionQt* namesake = FirstNamed<XmlFunctionQt>(list, imported->GetName());
         if (namesake && AskYesNo(QStringLiteral("Override existing function with the same name? [Yes][No]"))) {
             // The namesake keeps its id: profiles assign it by that id.
             const QString id = namesake->GetProperty(kId);
+            const QDomDocument before = namesake->GetDocument().cloneNode(true).toDocument();
+            const bool wasClean = namesake->IsClean();
             namesake->CopyContent(imported.get());
             namesake->SetProperty(kId, id);
             namesake->SetClean(false);
+            if (!namesake->Save()) {
+                ReportUnsavedFunction(namesake);
+                namesake->GetDocument() = before;
+                namesake->InvalidateLookups();
+                Valdrune::InvalidateLookups();
+                namesake->SetClean(wasClean);
+                return false;
+            }
             MergePackageScripts(scripts);
             chosen = namesake;
         } else {
@@ -246,12 +313,11 @@ bool ImportFunction(const QString& path)
                                 eRenameFunction))
                 return false;
             freeId();
-            MergePackageScripts(scripts);
-            chosen = imported.get();
-            Valdrune::AddFunction(imported.release());
+            chosen = addSaved();
+            if (!chosen)
+                return false;
         }
     }
-    chosen->Save();
     Valdrune::SetSelectedFunction(chosen);
     if (!mainWindow)
         return false;

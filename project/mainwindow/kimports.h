@@ -12,6 +12,8 @@ namespace ValdruneQt {
 // True when the document was imported and the main window exists; false
 // when the file cannot be read or is not accepted, when the user refused
 // the rename, or when no main window exists (the import then stands).
+// A profile whose file cannot be written is not imported: the failure is
+// shown, false is returned and the store keeps what it held before.
 bool ImportProfile(const QString& path);
 bool ImportFunction(const QString& path);
 

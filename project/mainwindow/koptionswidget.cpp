@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
@@ -343,8 +344,14 @@ void OptionsWidget::ResetButton()
 void OptionsWidget::closeEvent(QCloseEvent* event)
 {
     RestoreHost();
+    // What could not be written is shown once the close sequence is done
+    // (the host script runs also after a failed export).
+    QStringList failures;
     if (XmlOptionsQt* options = Valdrune::GetOptions()) {
-        options->Save();
+        if (!options->Save())
+            failures.append(QStringLiteral("Can't save the options to %1.")
+                                .arg(QDir::toNativeSeparators(Valdrune::GetSettingsDir() + "/" +
+                                                              options->GetFileName())));
         if (options->IsDeactivated())
             UninstallHooks();
         else
@@ -353,18 +360,28 @@ void OptionsWidget::closeEvent(QCloseEvent* event)
         if (wheelEvents && wheelEvents->IsActive() == options->IsWheelEventsDeactivated()) {
             wheelEvents->SetRootAttribute(QStringLiteral("active"),
                                           wheelEvents->IsActive() ? QStringLiteral("off") : QStringLiteral("on"));
-            wheelEvents->Save();
+            // The attribute changed, so the set is unsaved and Save answers
+            // with the write's own result.
+            if (!wheelEvents->Save())
+                failures.append(QStringLiteral("Can't save the wheel events \"%1\" to %2.")
+                                    .arg(wheelEvents->GetName(), QDir::toNativeSeparators(wheelEvents->GetFullPath())));
             QString exportPath;
             Valdrune::GetWheelEventsExportFile(exportPath);
             QDir().mkpath(QFileInfo(exportPath).absolutePath());
-            wheelEvents->SaveToFile(exportPath);
+            const int exportError = wheelEvents->SaveToFile(exportPath);
             FPValue result;
             const bool ok = ExecuteMAXScriptScript(L"valdruneUserSet.updateWheelEvents()", false, &result, true);
             DebugPrint(L"ExecuteMAXScriptScript   ---   %d\n", ok ? 1 : 0);
+            if (exportError != 0)
+                failures.append(QStringLiteral("Can't export the wheel events to %1 (error %2).")
+                                    .arg(QDir::toNativeSeparators(exportPath))
+                                    .arg(exportError));
         }
         tapWindowMs.store(options->GetTapThreshold());
         RefreshCachedOptions();
     }
+    if (!failures.isEmpty())
+        QMessageBox::warning(this, GetQString(13), failures.join(QLatin1Char('\n')), QMessageBox::Ok);
     QWidget::closeEvent(event);
     RecipientEventQt::postDeleteObject(this);
 }

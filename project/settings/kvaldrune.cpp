@@ -1097,14 +1097,14 @@ XmlWheelEventsQt* Valdrune::GetSelectedWheelEvents()
     return nullptr;
 }
 
-void Valdrune::SetSelectedWheelEvents(XmlWheelEventsQt* wheelEvents)
+int Valdrune::SetSelectedWheelEvents(XmlWheelEventsQt* wheelEvents)
 {
     Valdrune& s = Store();
     if (!wheelEvents)
-        return;
+        return 0;
     Debug(QStringLiteral("SetSelectedWheelEvents wheelEvents Name %1\n").arg(wheelEvents->GetName()));
     if (!s.m_MainSettings)
-        return;
+        return 0;
     s.m_MainSettings->SetSelectedWheelEvents(wheelEvents->GetRootAttribute(QStringLiteral("time")));
     s.m_MainSettings->SetClean(false);
 
@@ -1116,16 +1116,19 @@ void Valdrune::SetSelectedWheelEvents(XmlWheelEventsQt* wheelEvents)
             s.m_Options->SetOptionActiveByTitle(kGeneral, kWheelEventsTitle, !active);
     }
 
-    // Hand the selected set to the host-side scripts.
+    // Hand the selected set to the host-side scripts; the script runs also
+    // after a failed export, and the caller is told of the failure.
+    int error = 0;
     if (XmlWheelEventsQt* selected = GetSelectedWheelEvents()) {
         QString path;
         GetWheelEventsExportFile(path);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        const int error = selected->SaveToFile(path);
+        error = selected->SaveToFile(path);
         if (error != 0)
             Debug(QStringLiteral("Valdrune: can't export the wheel events to %1: error %2\n").arg(path).arg(error));
     }
     RunUpdateWheelEvents();
+    return error;
 }
 
 int Valdrune::IndexOfSelectedWheelEvents()
@@ -1517,18 +1520,19 @@ void Valdrune::RemoveFunction(XmlFunctionQt* function)
         SetSelectedFunction(s.m_FunctionList.first());
 }
 
-void Valdrune::RemoveWheelEvents(XmlWheelEventsQt* wheelEvents)
+int Valdrune::RemoveWheelEvents(XmlWheelEventsQt* wheelEvents)
 {
     Valdrune& s = Store();
     const int index = s.m_WheelEventsList.indexOf(wheelEvents);
     if (!wheelEvents || index < 0)
-        return;
+        return 0;
     s.m_WheelEventsMap.remove(wheelEvents->GetFileName());
     s.m_WheelEventsList.removeAt(index);
     DeleteFileIn(wheelEvents->GetFolder(), wheelEvents->GetFileName());
     delete wheelEvents;
     if (!s.m_WheelEventsList.isEmpty())
-        SetSelectedWheelEvents(s.m_WheelEventsList.first());
+        return SetSelectedWheelEvents(s.m_WheelEventsList.first());
+    return 0;
 }
 
 // ---- migration -----------------------------------------------------------------------------

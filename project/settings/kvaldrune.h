@@ -158,8 +158,11 @@ public:
     static void SetSelectedFunction(XmlFunctionQt* function);
     static XmlWheelEventsQt* GetSelectedWheelEvents();
     // Selects the set, keeps the option "wheelevents" its inverse, exports
-    // the set and runs "valdruneUserSet.updateWheelEvents()".
-    static void SetSelectedWheelEvents(XmlWheelEventsQt* wheelEvents);
+    // the set and runs "valdruneUserSet.updateWheelEvents()" (also when the
+    // export failed). Returns the export's file error code: 0 when the
+    // export file was written or nothing was to be exported. Shows nothing:
+    // the caller reports a failure.
+    static int SetSelectedWheelEvents(XmlWheelEventsQt* wheelEvents);
     static int IndexOfSelectedWheelEvents();
     static XmlProfileQt* GetQuickProfile(int slot);
 
@@ -205,7 +208,9 @@ public:
     // does not hold is left alone.
     static void RemoveProfile(XmlProfileQt* profile);
     static void RemoveFunction(XmlFunctionQt* function);
-    static void RemoveWheelEvents(XmlWheelEventsQt* wheelEvents);
+    // Then selects the first set left (SetSelectedWheelEvents) and returns
+    // that selection's export result (0 when none was selected).
+    static int RemoveWheelEvents(XmlWheelEventsQt* wheelEvents);
     // Sorts the shortcut and profile lists again by "name", ties by "time",
     // after names changed in place (an import that overrode documents).
     static void SortLists();

@@ -67,13 +67,14 @@ void WheelEventsTab::RebuildCategoryTabs()
 void WheelEventsTab::ReInitTab()
 {
     XmlWheelEventsQt* selected = Valdrune::GetSelectedWheelEvents();
+    int exportError = 0;
     if (!selected) {
         const QVector<XmlWheelEventsQt*>* list = Valdrune::GetWheelEventsList();
         if (!list || list->isEmpty()) {
             if (XmlWheelEventsQt* created = Valdrune::AddNewWheelEvents())
-                Valdrune::SetSelectedWheelEvents(created);
+                exportError = Valdrune::SetSelectedWheelEvents(created);
         } else {
-            Valdrune::SetSelectedWheelEvents(list->last());
+            exportError = Valdrune::SetSelectedWheelEvents(list->last());
         }
         selected = Valdrune::GetSelectedWheelEvents();
     }
@@ -93,6 +94,8 @@ void WheelEventsTab::ReInitTab()
             combobox->setCurrentIndex(position);
     }
     RebuildCategoryTabs();
+    // Shown once the page shows the set it selected.
+    m_EditorCardWidget->ReportExportFailure(exportError);
 }
 
 } // namespace ValdruneQt

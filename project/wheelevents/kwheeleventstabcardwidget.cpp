@@ -82,6 +82,25 @@ QString BareFileName(const QString& path)
     return name;
 }
 
+// The text of a failed write of the export file the host-side scripts read.
+QString ExportFailure(int error)
+{
+    QString exportPath;
+    Valdrune::GetWheelEventsExportFile(exportPath);
+    return QStringLiteral("Can't export the wheel events to %1 (error %2).")
+        .arg(QDir::toNativeSeparators(exportPath))
+        .arg(error);
+}
+
+// Selects the set through the store (export file written, host script
+// run); a failed export adds its text to the failures.
+void SelectSet(XmlWheelEventsQt* set, QStringList& failures)
+{
+    const int error = Valdrune::SetSelectedWheelEvents(set);
+    if (error != 0)
+        failures.append(ExportFailure(error));
+}
+
 } // namespace
 
 WheelEventsTabCardWidget::WheelEventsTabCardWidget(WheelEventsTab* page) : QWidget(nullptr), m_page(page)
@@ -160,12 +179,13 @@ void WheelEventsTabCardWidget::SetupUi()
 
     // The initial content, before the connections: filling runs no slot.
     const QVector<XmlWheelEventsQt*>* list = Valdrune::GetWheelEventsList();
+    int exportError = 0;
     if (list && !list->isEmpty()) {
         for (XmlWheelEventsQt* set : *list)
             m_Combobox->addItem(set->GetName(), QVariant::fromValue<QObject*>(set));
         const int position = Valdrune::IndexOfSelectedWheelEvents();
         if (!Valdrune::GetSelectedWheelEvents() || position >= list->size())
-            Valdrune::SetSelectedWheelEvents(list->last());
+            exportError = Valdrune::SetSelectedWheelEvents(list->last());
         if (XmlWheelEventsQt* selected = Valdrune::GetSelectedWheelEvents()) {
             m_LineEdit->setText(selected->GetName());
             m_Combobox->setCurrentIndex(m_Combobox->findText(selected->GetName()));
@@ -182,6 +202,7 @@ void WheelEventsTabCardWidget::SetupUi()
     connect(m_Combobox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &WheelEventsTabCardWidget::WheelEventsComboboxCurrentIndexChanged);
     connect(m_LineEdit, &QLineEdit::textEdited, this, &WheelEventsTabCardWidget::WheelEventsNameEditChanged);
+    ReportExportFailure(exportError);
 }
 
 void WheelEventsTabCardWidget::PostChanged()
@@ -214,6 +235,12 @@ bool WheelEventsTabCardWidget::SaveOwnFile(XmlWheelEventsQt* set, QStringList& f
     return saved;
 }
 
+void WheelEventsTabCardWidget::ReportExportFailure(int error)
+{
+    if (error != 0)
+        ReportWriteFailures({ExportFailure(error)});
+}
+
 void WheelEventsTabCardWidget::SaveDialog()
 {
     const QString path = DialogSeam::GetSaveFileName(this, QStringLiteral("SaveXml"), DesktopFolder(), kXmlFilter);
@@ -244,9 +271,7 @@ bool WheelEventsTabCardWidget::SaveWheelEvents()
 
     QStringList failures;
     if (exportError != 0)
-        failures.append(QStringLiteral("Can't export the wheel events to %1 (error %2).")
-                            .arg(QDir::toNativeSeparators(exportPath))
-                            .arg(exportError));
+        failures.append(ExportFailure(exportError));
     const bool saved = SaveOwnFile(set, failures);
     ReportWriteFailures(failures);
     return saved;
@@ -257,7 +282,7 @@ bool WheelEventsTabCardWidget::AddNewDialog()
     XmlWheelEventsQt* set = Valdrune::AddNewWheelEvents();
     if (!set)
         return false;
-    Valdrune::SetSelectedWheelEvents(set);
+    ReportExportFailure(Valdrune::SetSelectedWheelEvents(set));
     PostChanged();
     return true;
 }
@@ -270,14 +295,23 @@ bool WheelEventsTabCardWidget::DeleteDialog()
     const int position = Valdrune::IndexOfSelectedWheelEvents();
     // Nothing shown may point into the set once it is gone.
     m_page->ClearCategoryTabs();
-    Valdrune::RemoveWheelEvents(set);
+    const int exportError = Valdrune::RemoveWheelEvents(set);
     const int before = m_Combobox->count();
+    // A change of entry selects (and exports) again and shows its own
+    // failure; without one the store's selection and its export stand.
+    bool reselected = false;
+    const QMetaObject::Connection watch =
+        connect(m_Combobox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                [&reselected](int) { reselected = true; });
     if (position >= 0 && position < before)
         m_Combobox->removeItem(position);
+    disconnect(watch);
     // The list's own change of entry rebuilt the tabs; when it made none,
     // the tabs follow the selection here.
     if (m_Combobox->count() == before || m_Combobox->count() == 0)
         m_page->RebuildCategoryTabs();
+    if (!reselected)
+        ReportExportFailure(exportError);
     if (m_Combobox->count() == 0)
         m_LineEdit->clear();
     PostChanged();
@@ -367,12 +401,14 @@ bool WheelEventsTabCardWidget::ImportWheelEventsFile(const QString& path)
     }
 
     m_LineEdit->setText(target->GetName());
+    // One message for the set's own file and the export, once the page
+    // shows the set.
     QStringList failures;
     SaveOwnFile(target, failures);
-    ReportWriteFailures(failures);
-    Valdrune::SetSelectedWheelEvents(target);
+    SelectSet(target, failures);
     if (rebuildTabs)
         m_page->RebuildCategoryTabs();
+    ReportWriteFailures(failures);
     PostChanged();
     return true;
 }
@@ -380,13 +416,16 @@ bool WheelEventsTabCardWidget::ImportWheelEventsFile(const QString& path)
 void WheelEventsTabCardWidget::WheelEventsComboboxCurrentIndexChanged(int index)
 {
     XmlWheelEventsQt* set = index >= 0 ? SetOf(m_Combobox->itemData(index)) : nullptr;
+    QStringList failures;
     if (set) {
         m_LineEdit->setText(set->GetName());
-        Valdrune::SetSelectedWheelEvents(set);
+        SelectSet(set, failures);
     } else {
         m_LineEdit->clear();
     }
     m_page->RebuildCategoryTabs();
+    // Shown once the page shows the chosen set.
+    ReportWriteFailures(failures);
 }
 
 void WheelEventsTabCardWidget::WheelEventsNameEditChanged(const QString& text)

@@ -27,6 +27,9 @@ public:
 
     // Imports a set file (see LoadDialog); false when nothing was imported.
     bool ImportWheelEventsFile(const QString& path);
+    // Shows a failed write of the export file (the file error code a
+    // selection through the store answered); nothing for 0.
+    void ReportExportFailure(int error);
 
     QLineEdit* GetLineEdit() const { return m_LineEdit; }
     QComboBox* GetCombobox() const { return m_Combobox; }

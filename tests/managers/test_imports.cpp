@@ -131,6 +131,149 @@ TEST_F(ImportTest, ProfileClashesAnsweredNoProtectedRefused)
     EXPECT_FALSE(XmlDocumentQt::IsFileNameInUse("beta4.xml"));
 }
 
+TEST_F(ImportTest, AProfileWhoseFileCannotBeWrittenIsShownAndNotImported)
+{
+    Open();
+    XmlProfileQt* beta = ProfileNamed("Beta");
+    const QString betaPath = beta->GetFilePath();
+    XmlProfileQt* selected = Valdrune::GetSelectedProfile();
+    ASSERT_NE(selected, nullptr);
+    // A plain file where the profiles folder should be: nothing can be
+    // written into it.
+    const QString folder = Valdrune::GetProfilesDir();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Write(folder, "not a folder");
+    const struct {
+        const char* what;
+        QString file;
+        QString name;
+        QString override; // the answer to the override question; empty: none asked
+        QString rename;   // the name typed in the rename dialog; empty: none shown
+        QString shownPath;
+    } cases[] = {
+        {"a new name", "gamma.xml", "Gamma", "", "", folder + "/gamma.xml"},
+        {"namesake overwritten", "beta.xml", "Beta", "Yes", "", betaPath},
+        {"namesake kept, import renamed", "beta5.xml", "Beta", "No", "Beta five", folder + "/beta5.xml"},
+    };
+    for (const auto& c : cases) {
+        const QString path = Source(c.file, Profile(c.name, "5", "    <assignment key_id=\"12\" virt=\"87\" "
+                                                                  "function=\"x\" open=\"0\" learning=\"1\"/>\n"));
+        std::shared_ptr<store_test::BoxAnswer> question;
+        if (!c.override.isEmpty())
+            question = store_test::AnswerBox(c.override);
+        std::shared_ptr<bool> rename = c.rename.isEmpty() ? nullptr : AnswerRename(c.rename);
+        auto failure = store_test::AnswerBox("OK");
+        EXPECT_FALSE(ImportProfile(path)) << c.what;
+        if (question) {
+            EXPECT_TRUE(question->answered) << c.what;
+        }
+        if (rename) {
+            EXPECT_TRUE(*rename) << c.what;
+        }
+        ASSERT_TRUE(failure->answered) << c.what;
+        EXPECT_EQ(failure->title, GetQString(50)) << c.what;
+        EXPECT_EQ(failure->text, "Can't save profile: " + c.shownPath) << c.what;
+        failure->Cancel();
+
+        // The store holds what it held: no new profile, the namesake with
+        // its own content and unchanged, the selection where it was.
+        EXPECT_EQ(Valdrune::GetProfilesList()->size(), 4) << c.what;
+        EXPECT_EQ(ProfileNamed("Gamma"), nullptr) << c.what;
+        EXPECT_EQ(ProfileNamed("Beta five"), nullptr) << c.what;
+        EXPECT_FALSE(XmlDocumentQt::IsFileNameInUse(c.file)) << c.what;
+        ASSERT_EQ(ProfileNamed("Beta"), beta) << c.what;
+        EXPECT_EQ(beta->GetProperty("time"), kBetaTime) << c.what;
+        EXPECT_FALSE(beta->HasAssignment(12)) << c.what;
+        EXPECT_TRUE(beta->IsClean()) << c.what;
+        EXPECT_EQ(Valdrune::GetSelectedProfile(), selected) << c.what;
+    }
+}
+
+TEST_F(ImportTest, AShortcutWhoseFileCannotBeWrittenIsShownAndNotImported)
+{
+    Open();
+    XmlFunctionQt* zeta = FunctionNamed("Zeta");
+    ASSERT_NE(zeta, nullptr);
+    const QString zetaFile = zeta->GetFileName();
+    const QString zetaTime = zeta->GetProperty("time");
+    XmlFunctionQt* selected = Valdrune::GetSelectedFunction();
+    XmlCustomScripts* scripts = Valdrune::GetCustomScripts();
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_TRUE(scripts->SetScript("s1", "Tool", "print 1"));
+    // A plain file where the shortcuts folder should be: nothing can be
+    // written into it.
+    const QString folder = Valdrune::GetFunctionsDir();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Write(folder, "not a folder");
+    const struct {
+        const char* what;
+        QString file;
+        QByteArray data;
+        QString override; // the answer to the override question; empty: none asked
+        QString rename;   // the name typed in the rename dialog; empty: none shown
+        QString shownName;
+        QString shownFile;
+    } cases[] = {
+        {"a new name", "kappa.xml", Function("Kappa", "dddddddddddddddddddddddddddddddd", "9"), "", "", "Kappa",
+         "kappa.xml"},
+        {"namesake overwritten", "zeta.xml", Function("Zeta", kEtaId, "9"), "Yes", "", "Zeta", zetaFile},
+        {"namesake kept, import renamed", "zeta5.xml", Function("Zeta", kEtaId, "9"), "No", "Zeta five", "Zeta five",
+         "zeta5.xml"},
+        // A new script, and another body under the id of a custom script.
+        {"a package with scripts", "pkg.xml",
+         Package("Omega", "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee", "s1", "print 2")
+             .replace("</PEXIL_XML_EXPORTSCRIPTS>",
+                      "<script id=\"s9\" name=\"Other\" body=\"print 9\"/></PEXIL_XML_EXPORTSCRIPTS>")
+             .toUtf8(),
+         "", "", "Omega", "pkg.xml"},
+    };
+    for (const auto& c : cases) {
+        const QString path = Source(c.file, c.data);
+        std::shared_ptr<store_test::BoxAnswer> question;
+        if (!c.override.isEmpty())
+            question = store_test::AnswerBox(c.override);
+        std::shared_ptr<bool> rename = c.rename.isEmpty() ? nullptr : AnswerRename(c.rename);
+        // Without an override question, a Yes would take the clashing script.
+        std::shared_ptr<store_test::BoxAnswer> scriptQuestion;
+        if (c.override.isEmpty())
+            scriptQuestion = store_test::AnswerBox("Yes");
+        auto failure = store_test::AnswerBox("OK");
+        EXPECT_FALSE(ImportFunction(path)) << c.what;
+        if (question) {
+            EXPECT_TRUE(question->answered) << c.what;
+        }
+        if (rename) {
+            EXPECT_TRUE(*rename) << c.what;
+        }
+        if (scriptQuestion) {
+            EXPECT_FALSE(scriptQuestion->answered) << c.what << ": " << scriptQuestion->text.toStdString();
+            scriptQuestion->Cancel();
+        }
+        ASSERT_TRUE(failure->answered) << c.what;
+        EXPECT_EQ(failure->title, GetQString(50)) << c.what;
+        EXPECT_EQ(failure->text, "Can't save Shortcut: " + c.shownName + "\n" + folder + "/" + c.shownFile) << c.what;
+        failure->Cancel();
+
+        // The store holds what it held: no new shortcut, the namesake with
+        // its own content and unchanged, the custom scripts untouched, the
+        // selection where it was.
+        EXPECT_EQ(Valdrune::GetFunctionsList()->size(), 3) << c.what;
+        for (const char* name : {"Kappa", "Zeta five", "Omega"})
+            EXPECT_EQ(FunctionNamed(name), nullptr) << c.what << ": " << name;
+        EXPECT_FALSE(XmlDocumentQt::IsFileNameInUse(c.file)) << c.what;
+        ASSERT_EQ(FunctionNamed("Zeta"), zeta) << c.what;
+        EXPECT_EQ(zeta->GetProperty("time"), zetaTime) << c.what;
+        EXPECT_EQ(zeta->GetProperty("id"), kZetaId) << c.what;
+        EXPECT_TRUE(zeta->IsClean()) << c.what;
+        EXPECT_EQ(Valdrune::GetFunctionById(kEtaId), FunctionNamed("Eta")) << c.what;
+        EXPECT_EQ(Valdrune::GetSelectedFunction(), selected) << c.what;
+        QString name, body;
+        ASSERT_TRUE(scripts->GetScript("s1", name, body)) << c.what;
+        EXPECT_EQ(body, "print 1") << c.what;
+        EXPECT_FALSE(scripts->GetScript("s9", name, body)) << c.what;
+    }
+}
+
 TEST_F(ImportTest, AShortcutFileOfAnotherKindIsRefused)
 {
     const QString path = Source("profile.xml", Profile("P", "1"));

@@ -111,6 +111,60 @@ TEST_F(OptionsTest, ChangesGoToTheDocumentAndTheCloseSavesAndSwitchesHooks)
     EXPECT_NE(keyboardHook, nullptr);
 }
 
+TEST_F(OptionsTest, FailedWritesOfTheCloseAreShownAndTheScriptStillRuns)
+{
+    XmlOptionsQt* options = Valdrune::GetOptions();
+    XmlWheelEventsQt* set = Valdrune::GetSelectedWheelEvents();
+    ASSERT_NE(set, nullptr);
+    QString exportFile;
+    Valdrune::GetWheelEventsExportFile(exportFile);
+    const QString optionsFile = Valdrune::GetSettingsDir() + "/" + options->GetFileName();
+    const QString setFile = set->GetFullPath();
+    const QString exported = "Can't export the wheel events to " + QDir::toNativeSeparators(exportFile);
+    const QString ownFile = "Can't save the wheel events \"" + set->GetName() + "\" to " +
+                            QDir::toNativeSeparators(setFile);
+    const QString optionsSaved = "Can't save the options to " + QDir::toNativeSeparators(optionsFile);
+    const struct {
+        const char* what;
+        QStringList blocked; // files with a folder in their place
+        QStringList shown;   // the texts the message holds; none: no message
+    } cases[] = {
+        {"the export file", {exportFile}, {exported}},
+        {"the set's own file", {setFile}, {ownFile}},
+        {"the options file", {optionsFile}, {optionsSaved}},
+        {"all three", {exportFile, setFile, optionsFile}, {optionsSaved, ownFile, exported}},
+        {"nothing blocked", {}, {}},
+    };
+    for (const auto& c : cases) {
+        for (const QString& file : c.blocked) {
+            QFile::remove(file);
+            ASSERT_TRUE(QDir().mkpath(file)) << c.what;
+        }
+        // The set contradicts the option: the close brings it in line.
+        const bool deactivated = options->IsWheelEventsDeactivated();
+        set->SetRootAttribute("active", deactivated ? "on" : "off");
+        platform::test::ClearScriptRuns();
+        auto box = store_test::AnswerBox("OK");
+        Close(new OptionsWidget);
+        EXPECT_EQ(set->IsActive(), !deactivated) << c.what;
+        ASSERT_EQ(platform::test::ScriptTexts().size(), 1u) << c.what;
+        EXPECT_EQ(platform::test::ScriptTexts()[0], L"valdruneUserSet.updateWheelEvents()") << c.what;
+        EXPECT_EQ(box->answered, !c.shown.isEmpty()) << c.what << ": " << box->text.toStdString();
+        const QStringList lines = box->text.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.shown.size()) << c.what << ": " << box->text.toStdString();
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].startsWith(c.shown[i])) << c.what << ": " << lines[i].toStdString();
+        box->Cancel();
+        for (const QString& file : c.blocked)
+            ASSERT_TRUE(QDir().rmdir(file)) << c.what;
+    }
+    // Written again once they can be.
+    const QByteArray active = QStringLiteral("active=\"%1\"").arg(set->IsActive() ? "on" : "off").toUtf8();
+    EXPECT_TRUE(valdrune_test::ReadAll(exportFile).contains(active));
+    EXPECT_TRUE(valdrune_test::ReadAll(setFile).contains(active));
+    EXPECT_TRUE(valdrune_test::ReadAll(optionsFile).contains("wheelevents"));
+}
+
 TEST_F(OptionsTest, ResetShowsTheOldTapWindowUntilTheClose)
 {
     auto* options = new OptionsWidget;

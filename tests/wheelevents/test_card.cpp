@@ -112,6 +112,75 @@ TEST_F(Card, FailedWritesOfSaveAreShownAndTheScriptStillRuns)
     EXPECT_TRUE(fixture->IsClean());
 }
 
+// Answers every message box that opens while it lives, keeping its text.
+class ShownMessages {
+public:
+    ShownMessages()
+    {
+        m_Timer.setInterval(5);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.append(box->text());
+                box->accept();
+            }
+        });
+        m_Timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_Timer;
+};
+
+TEST_F(Card, AFailedExportOfEverySelectionIsShownAndTheScriptStillRuns)
+{
+    WheelEventsTabCardWidget* card = Card::WheelEventsPageTest::Card();
+    // A folder where the export file should be: nothing can write it.
+    ASSERT_TRUE(QDir().mkpath(ExportFile()));
+    const QString importPath = WriteImport("fresh.xml", SetText("Fresh", "1"));
+    const QString failure = "Can't export the wheel events to " + QDir::toNativeSeparators(ExportFile());
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString selected;
+        int scriptRuns;
+    } cases[] = {
+        {"choosing an entry", [&] { card->GetCombobox()->setCurrentIndex(card->GetCombobox()->findText("Second")); },
+         "Second", 1},
+        {"a new set", [&] { card->GetPlusButton()->click(); }, "Official WheelEvents", 1},
+        // The new set has no entry yet (no re-initialisation without the
+        // main window): the store's own selection after the deletion stands.
+        {"deleting an unlisted set", [&] { card->GetDeleteButton()->click(); }, "Fixture", 1},
+        {"an import", [&] { EXPECT_TRUE(card->ImportWheelEventsFile(importPath)); }, "Fresh", 1},
+        {"a re-initialisation without a selection",
+         [&] {
+             Valdrune::GetMainSettings()->SetSelectedWheelEvents("0");
+             Page()->ReInitTab();
+         },
+         "Fresh", 1},
+        // The list's change of entry selects again: one message for both.
+        {"deleting a listed set", [&] { card->GetDeleteButton()->click(); }, "Third", 2},
+    };
+    for (const auto& c : cases) {
+        ShownMessages shown;
+        const int runsBefore = UpdateRuns();
+        c.act();
+        ASSERT_NE(Valdrune::GetSelectedWheelEvents(), nullptr) << c.what;
+        EXPECT_EQ(Valdrune::GetSelectedWheelEvents()->GetName(), c.selected) << c.what;
+        EXPECT_EQ(UpdateRuns() - runsBefore, c.scriptRuns) << c.what;
+        EXPECT_EQ(shown.texts.size(), 1) << c.what << ": " << shown.texts.join(" | ").toStdString();
+        for (const QString& text : shown.texts)
+            EXPECT_TRUE(text.startsWith(failure)) << c.what << ": " << text.toStdString();
+    }
+
+    // Once the file can be written again, a selection shows nothing.
+    ASSERT_TRUE(QDir().rmdir(ExportFile()));
+    ShownMessages shown;
+    card->GetCombobox()->setCurrentIndex(card->GetCombobox()->findText("Second"));
+    EXPECT_TRUE(shown.texts.isEmpty());
+    EXPECT_EQ(ReadDocument(ExportFile()).documentElement().attribute("name"), "Second");
+}
+
 TEST_F(Card, ExportWritesOnlyTheChosenFile)
 {
     WheelEventsTabCardWidget* card = Card::WheelEventsPageTest::Card();
