@@ -5,8 +5,8 @@
 // registers and removes documents, migrates old shortcuts, repairs stale
 // macro references and saves what is unsaved when the host shuts down.
 // Everything runs on the host's UI thread unless a member says otherwise.
-// The settings folders are computed from the host's directory table whenever
-// they are needed.
+// The settings folders come from SettingsFolders, which the store's folder
+// members forward to.
 #pragma once
 
 #include <QDomDocument>
@@ -20,6 +20,8 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
+
+#include "ksettingsfolders.h"
 
 class IMenu;
 struct NotifyInfo;
@@ -87,27 +89,25 @@ enum FixMacroCode {
 class Valdrune {
 public:
     // ---- folders ----------------------------------------------------------
-    // Host directory 38 + "/Valdrune" and its sub-folders.
-    static void GetSettingsDir(QString& out);
-    static void GetProfilesDir(QString& out);
-    static void GetFunctionsDir(QString& out);
-    static void GetWheelEventsDir(QString& out);
-    // Host directory 20 immediately followed by "plugins/Valdrune/layouts/".
-    static void GetLayoutsDir(QString& out);
-    // Host directory 19 + "DefaultUI.kbdx".
-    static void GetHostHotkeyFile(QString& out);
-    // Parent of host directory 31 + "/ENU/en-US/plugcfg/valdruneWheelEvents.xml".
-    static void GetWheelEventsExportFile(QString& out);
+    // The settings folders (SettingsFolders has the rules); the store's
+    // members forward to it.
+    static void GetSettingsDir(QString& out) { SettingsFolders::GetSettingsDir(out); }
+    static void GetProfilesDir(QString& out) { SettingsFolders::GetProfilesDir(out); }
+    static void GetFunctionsDir(QString& out) { SettingsFolders::GetFunctionsDir(out); }
+    static void GetWheelEventsDir(QString& out) { SettingsFolders::GetWheelEventsDir(out); }
+    static void GetLayoutsDir(QString& out) { SettingsFolders::GetLayoutsDir(out); }
+    static void GetHostHotkeyFile(QString& out) { SettingsFolders::GetHostHotkeyFile(out); }
+    static void GetWheelEventsExportFile(QString& out) { SettingsFolders::GetWheelEventsExportFile(out); }
 
-    static QString GetSettingsDir() { QString s; GetSettingsDir(s); return s; }
-    static QString GetProfilesDir() { QString s; GetProfilesDir(s); return s; }
-    static QString GetFunctionsDir() { QString s; GetFunctionsDir(s); return s; }
-    static QString GetWheelEventsDir() { QString s; GetWheelEventsDir(s); return s; }
-    static QString GetLayoutsDir() { QString s; GetLayoutsDir(s); return s; }
+    static QString GetSettingsDir() { return SettingsFolders::GetSettingsDir(); }
+    static QString GetProfilesDir() { return SettingsFolders::GetProfilesDir(); }
+    static QString GetFunctionsDir() { return SettingsFolders::GetFunctionsDir(); }
+    static QString GetWheelEventsDir() { return SettingsFolders::GetWheelEventsDir(); }
+    static QString GetLayoutsDir() { return SettingsFolders::GetLayoutsDir(); }
 
     // Makes sure the settings folder and its "profiles", "functions" and
     // "WheelEvents" folders exist. Reports nothing.
-    static void CreateFolders();
+    static void CreateFolders() { SettingsFolders::CreateFolders(); }
 
     // ---- contents ---------------------------------------------------------
     static QVector<XmlProfileQt*>* GetProfilesList();

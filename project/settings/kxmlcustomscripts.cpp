@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "kfunctions.h"
+#include "ksettingsfolders.h"
 #include "kvaldrune.h"
 
 namespace ValdruneQt {
@@ -68,7 +69,7 @@ QString XmlCustomScripts::ExportBlockTemplate()
 QString XmlCustomScripts::GetFullPath() const
 {
     QString folder;
-    Valdrune::GetSettingsDir(folder);
+    SettingsFolders::GetSettingsDir(folder);
     return folder + "/" + m_FileName;
 }
 
@@ -88,7 +89,7 @@ bool XmlCustomScripts::Load()
 bool XmlCustomScripts::Save()
 {
     QString folder;
-    Valdrune::GetSettingsDir(folder);
+    SettingsFolders::GetSettingsDir(folder);
     if (SaveToFile(folder + "/" + m_FileName) != 0)
         return false;
     m_Clean = true;

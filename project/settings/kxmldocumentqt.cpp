@@ -16,6 +16,7 @@
 
 #include "kfunctions.h"
 #include "kxmlcustomscripts.h"
+#include "ksettingsfolders.h"
 #include "kvaldrune.h"
 #include "pmax.h"
 
@@ -770,7 +771,7 @@ int XmlDocumentQt::SaveToFile(const QString& path) const
                    reinterpret_cast<const wchar_t*>(path.toStdWString().c_str()));
         return int(QFileDevice::WriteError);
     }
-    Valdrune::CreateFolders();
+    SettingsFolders::CreateFolders();
     return WriteBytes(path, bytes);
 }
 
@@ -839,10 +840,10 @@ void XmlDocumentQt::DeleteDocFile()
     QString folder;
     switch (GetDocType()) {
     case DOC_TYPE_PROFILE:
-        Valdrune::GetProfilesDir(folder);
+        SettingsFolders::GetProfilesDir(folder);
         break;
     case DOC_TYPE_FUNCTION:
-        Valdrune::GetFunctionsDir(folder);
+        SettingsFolders::GetFunctionsDir(folder);
         break;
     default:
         return;

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 
-#include "kvaldrune.h"
+#include "ksettingsfolders.h"
 #include "kxmldocumentqt.h"
 
 namespace ValdruneQt {
@@ -123,7 +123,7 @@ void XmlLayoutQt::FillKeyTexts() const
 int InstallKeyboardLayouts(const QString& sourceFolder, bool overwrite)
 {
     QString target;
-    Valdrune::GetLayoutsDir(target);
+    SettingsFolders::GetLayoutsDir(target);
     QDir targetDir(target);
     if (!targetDir.exists() && !QDir().mkpath(target))
         return -1;

@@ -4,7 +4,7 @@
 #include <QDomNodeList>
 #include <QFile>
 
-#include "kvaldrune.h"
+#include "ksettingsfolders.h"
 #include "pmax.h"
 
 namespace ValdruneQt {
@@ -31,7 +31,7 @@ bool XmlMaxKbdx::Load()
         }
     }
     if (path.isEmpty())
-        Valdrune::GetHostHotkeyFile(path);
+        SettingsFolders::GetHostHotkeyFile(path);
     return LoadFile(path);
 }
 

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "kfunctions.h"
-#include "kvaldrune.h"
+#include "ksettingsfolders.h"
 
 namespace ValdruneQt {
 
@@ -78,7 +78,7 @@ void XmlOptionsQt::ResetToDefaults()
 QString XmlOptionsQt::GetFullPath() const
 {
     QString folder;
-    Valdrune::GetSettingsDir(folder);
+    SettingsFolders::GetSettingsDir(folder);
     return folder + "/" + m_FileName;
 }
 
@@ -96,7 +96,7 @@ bool XmlOptionsQt::Load()
 bool XmlOptionsQt::Save()
 {
     QString folder;
-    Valdrune::GetSettingsDir(folder);
+    SettingsFolders::GetSettingsDir(folder);
     if (SaveToFile(folder + "/" + m_FileName) != 0)
         return false;
     m_Clean = true;

@@ -4,7 +4,7 @@
 #include <QDomNodeList>
 
 #include "krecipienteventqt.h"
-#include "kvaldrune.h"
+#include "ksettingsfolders.h"
 
 namespace ValdruneQt {
 
@@ -82,7 +82,7 @@ bool XmlProfileQt::IsValid() const
 QString XmlProfileQt::GetFilePath() const
 {
     QString folder;
-    Valdrune::GetProfilesDir(folder);
+    SettingsFolders::GetProfilesDir(folder);
     return folder + "/" + m_FileName;
 }
 

@@ -4,7 +4,7 @@
 #include <QDomNodeList>
 #include <QFile>
 
-#include "kvaldrune.h"
+#include "ksettingsfolders.h"
 
 namespace ValdruneQt {
 
@@ -52,7 +52,7 @@ QString XmlValdruneQt::Template()
 QString XmlValdruneQt::GetFullPath() const
 {
     QString folder;
-    Valdrune::GetSettingsDir(folder);
+    SettingsFolders::GetSettingsDir(folder);
     return folder + "/" + m_FileName;
 }
 
@@ -75,7 +75,7 @@ void XmlValdruneQt::LoadTemplate()
 bool XmlValdruneQt::Save()
 {
     QString folder;
-    Valdrune::GetSettingsDir(folder);
+    SettingsFolders::GetSettingsDir(folder);
     if (SaveToFile(folder + "/" + m_FileName) != 0)
         return false;
     m_Clean = true;

@@ -6,7 +6,7 @@
 #include <QTextStream>
 
 #include "kfunctions.h"
-#include "kvaldrune.h"
+#include "ksettingsfolders.h"
 #include "pmax.h"
 
 namespace ValdruneQt {
@@ -162,7 +162,7 @@ XmlWheelEventsQt::XmlWheelEventsQt(const QString& fileName, QIODevice* device)
             m_Events = QDomDocument();
     } else {
         QString exportPath;
-        Valdrune::GetWheelEventsExportFile(exportPath);
+        SettingsFolders::GetWheelEventsExportFile(exportPath);
         QFile file(exportPath);
         if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             if (!ReadXml(file.readAll(), m_Events))
@@ -346,7 +346,7 @@ int XmlWheelEventsQt::SaveToFile(const QString& path) const
 
 bool XmlWheelEventsQt::Save()
 {
-    Valdrune::CreateFolders();
+    SettingsFolders::CreateFolders();
     if (SaveToFile(GetFullPath()) == 0)
         SetClean(true);
     else
@@ -357,7 +357,7 @@ bool XmlWheelEventsQt::Save()
 QString XmlWheelEventsQt::GetFolder() const
 {
     QString folder;
-    Valdrune::GetWheelEventsDir(folder);
+    SettingsFolders::GetWheelEventsDir(folder);
     return folder;
 }
 
