@@ -5,11 +5,6 @@
 
 namespace {
 
-bool IsDerivedSuperClass(SClass_ID id)
-{
-    return id == GEN_DERIVOB_CLASS_ID || id == DERIVOB_CLASS_ID || id == WSM_DERIVOB_CLASS_ID;
-}
-
 constexpr DWORD kTriObjectPartA = 0x0009;
 constexpr DWORD kEditableMeshPartA = 0xe44f10b3;
 
@@ -144,7 +139,7 @@ BOOL IINode::CollapsesToMesh(INode* node, int modIndex, TimeValue t)
     if (!Valdrune::IsLiveSceneNode(node))
         return FALSE;
     Object* ref = node->GetObjectRef();
-    if (!ref || !IsDerivedSuperClass(ref->SuperClassID()))
+    if (!ref || !Valdrune::IsDerivedSuperClass(ref->SuperClassID()))
         return FALSE;
     auto* derived = dynamic_cast<IDerivedObject*>(ref);
     // 0 is the whole stack, the modifier count the base object alone.

@@ -1,7 +1,7 @@
 #include "iinput.h"
 
 #include "brannochclassdesc.h"
-#include "pcustcontrols.h"
+#include "controls.h"
 
 namespace {
 
@@ -156,11 +156,7 @@ void IInput::SetButtonChecked(HWND hWnd, BOOL state)
 
 void IInput::SetSpinnerVal(HWND hWnd, float val, BOOL notify)
 {
-    ISpinnerControl* spinner = GetISpinner(hWnd);
-    if (!spinner)
-        return;
-    spinner->SetValue(val, notify);
-    ReleaseISpinner(spinner);
+    Valdrune::SetSpinnerValue(hWnd, val, notify);
 }
 
 void IInput::SetChildCheckBox(HWND hWnd, int resourceID, BOOL state)

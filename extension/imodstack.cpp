@@ -5,15 +5,10 @@
 
 namespace {
 
-bool IsDerivedSuperClass(SClass_ID id)
-{
-    return id == GEN_DERIVOB_CLASS_ID || id == DERIVOB_CLASS_ID || id == WSM_DERIVOB_CLASS_ID;
-}
-
 IDerivedObject* AsDerivedObject(ReferenceTarget* target)
 {
     auto* object = dynamic_cast<Object*>(target);
-    if (!object || !IsDerivedSuperClass(object->SuperClassID()))
+    if (!object || !Valdrune::IsDerivedSuperClass(object->SuperClassID()))
         return nullptr;
     return dynamic_cast<IDerivedObject*>(object);
 }
@@ -154,7 +149,7 @@ std::unique_ptr<ReferenceTarget> IModStack::SnapshotDerivedObj(ReferenceTarget* 
     // Anything but a derived object is wrapped in one for the call only.
     std::unique_ptr<IDerivedObject> wrapper;
     IDerivedObject* derived = AsDerivedObject(object);
-    if (!derived && !IsDerivedSuperClass(object->SuperClassID())) {
+    if (!derived && !Valdrune::IsDerivedSuperClass(object->SuperClassID())) {
         wrapper.reset(CreateDerivedObject(object));
         derived = wrapper.get();
     }

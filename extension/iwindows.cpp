@@ -3,7 +3,7 @@
 #include <cwctype>
 
 #include "brannochclassdesc.h"
-#include "pcustcontrols.h"
+#include "controls.h"
 
 namespace {
 
@@ -245,11 +245,7 @@ BOOL IWindows::SetTransparentForInput(HWND hWnd, BOOL state)
 
 void IWindows::SetSpinnerVal(HWND hWnd, float value, BOOL notify)
 {
-    ISpinnerControl* spinner = GetISpinner(hWnd);
-    if (!spinner)
-        return;
-    spinner->SetValue(value, notify);
-    ReleaseISpinner(spinner);
+    Valdrune::SetSpinnerValue(hWnd, value, notify);
 }
 
 namespace Valdrune {

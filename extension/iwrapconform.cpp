@@ -13,11 +13,6 @@ namespace {
 
 IClosestPointService* closestPointService = nullptr;
 
-bool IsDerivedSuperClass(SClass_ID id)
-{
-    return id == GEN_DERIVOB_CLASS_ID || id == DERIVOB_CLASS_ID || id == WSM_DERIVOB_CLASS_ID;
-}
-
 // The target as a derived object: itself, or a derived object made around
 // it for the call.
 class Target {
@@ -27,7 +22,7 @@ public:
         auto* object = dynamic_cast<Object*>(target);
         if (!object)
             return;
-        if (IsDerivedSuperClass(object->SuperClassID())) {
+        if (Valdrune::IsDerivedSuperClass(object->SuperClassID())) {
             derived = object;
         } else {
             m_wrapper.reset(CreateDerivedObject(object));

@@ -7,6 +7,11 @@
 
 namespace Valdrune {
 
+bool IsDerivedSuperClass(SClass_ID id)
+{
+    return id == GEN_DERIVOB_CLASS_ID || id == DERIVOB_CLASS_ID || id == WSM_DERIVOB_CLASS_ID;
+}
+
 EPoly* GetEPoly(ReferenceTarget* object)
 {
     return object ? dynamic_cast<EPoly*>(object->GetInterface(EDITABLE_POLY_INTERFACE)) : nullptr;
@@ -22,11 +27,6 @@ EPolyMod* GetEPolyMod(ReferenceTarget* object)
 namespace Valdrune::Mesh {
 
 namespace {
-
-bool IsDerivedSuperClass(SClass_ID id)
-{
-    return id == GEN_DERIVOB_CLASS_ID || id == DERIVOB_CLASS_ID || id == WSM_DERIVOB_CLASS_ID;
-}
 
 // Stack evaluation for both target classes.
 template <typename Target>

@@ -15,6 +15,8 @@
 
 namespace Valdrune {
 
+// Whether the super class is one of the derived objects' (a modifier stack).
+bool IsDerivedSuperClass(SClass_ID id);
 // The object's Editable Poly interface, or null.
 EPoly* GetEPoly(ReferenceTarget* object);
 // The object's Edit Poly modifier interface, or null.

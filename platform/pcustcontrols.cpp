@@ -54,36 +54,44 @@ std::map<std::pair<HWND, int>, bool>& CheckBoxes()
 }
 int outstanding = 0;
 
+// The control of a live window, counted as lent out until it is released;
+// null for a window without one.
+template <typename Control>
+Control* Lend(std::map<HWND, std::unique_ptr<Control>>& controls, HWND window)
+{
+    auto found = controls.find(window);
+    if (found == controls.end() || !IsWindow(window))
+        return nullptr;
+    ++outstanding;
+    return found->second.get();
+}
+
+void GiveBack(const void* control)
+{
+    if (control)
+        --outstanding;
+}
+
 } // namespace
 
 ICustButton* GetICustButton(HWND window)
 {
-    auto found = Buttons().find(window);
-    if (found == Buttons().end() || !IsWindow(window))
-        return nullptr;
-    ++outstanding;
-    return found->second.get();
+    return Lend(Buttons(), window);
 }
 
 void ReleaseICustButton(ICustButton* button)
 {
-    if (button)
-        --outstanding;
+    GiveBack(button);
 }
 
 ISpinnerControl* GetISpinner(HWND window)
 {
-    auto found = Spinners().find(window);
-    if (found == Spinners().end() || !IsWindow(window))
-        return nullptr;
-    ++outstanding;
-    return found->second.get();
+    return Lend(Spinners(), window);
 }
 
 void ReleaseISpinner(ISpinnerControl* spinner)
 {
-    if (spinner)
-        --outstanding;
+    GiveBack(spinner);
 }
 
 void SetCheckBox(HWND dialog, int id, BOOL checked)

@@ -19,6 +19,18 @@ std::map<ReferenceTarget*, platform::test::ParamEditing>& Editing()
     return editing;
 }
 
+// The target's record of its parameter editing, holding the arguments of
+// the call being recorded.
+platform::test::ParamEditing& NoteEditing(ReferenceTarget* target, IObjParam* ip, DWORD flags,
+                                          ReferenceTarget* other)
+{
+    platform::test::ParamEditing& record = Editing()[target];
+    record.lastParam = ip;
+    record.lastFlags = flags;
+    record.lastOther = other;
+    return record;
+}
+
 class HostObjParam : public IObjParam {
 public:
     Interface* GetInterface() override { return GetCOREInterface(); }
@@ -82,20 +94,12 @@ CommandPanelRollup& TheRollup()
 // ---- parameter editing -------------------------------------------------------------
 void ReferenceTarget::BeginEditParams(IObjParam* ip, DWORD flags, ReferenceTarget* prev)
 {
-    platform::test::ParamEditing& record = Editing()[this];
-    ++record.begins;
-    record.lastParam = ip;
-    record.lastFlags = flags;
-    record.lastOther = prev;
+    ++NoteEditing(this, ip, flags, prev).begins;
 }
 
 void ReferenceTarget::EndEditParams(IObjParam* ip, DWORD flags, ReferenceTarget* next)
 {
-    platform::test::ParamEditing& record = Editing()[this];
-    ++record.ends;
-    record.lastParam = ip;
-    record.lastFlags = flags;
-    record.lastOther = next;
+    ++NoteEditing(this, ip, flags, next).ends;
 }
 
 Interface* UtilGetCOREInterface()

@@ -80,6 +80,11 @@ void CloseFloaterOf(const void* who, int which)
     Record(L"CloseFloater", who, which);
 }
 
+HWND FloaterHWNDOf(const void* who, int which)
+{
+    return which == 0 || which == 1 ? States()[who].floaters[which] : nullptr;
+}
+
 Point3 FaceNormal(const MNMesh& mesh, int f)
 {
     // Newell's method over the loop.
@@ -659,7 +664,7 @@ void EditablePolyInterface::CloseFloater(int which)
 
 HWND EditablePolyInterface::FloaterHWND(int which)
 {
-    return which == 0 || which == 1 ? States()[this].floaters[which] : nullptr;
+    return FloaterHWNDOf(this, which);
 }
 
 void EditPolyInterface::EpModLocalDataChanged(DWORD parts)
@@ -727,7 +732,7 @@ void EditPolyInterface::CloseFloater(int which)
 
 HWND EditPolyInterface::FloaterHWND(int which)
 {
-    return which == 0 || which == 1 ? States()[this].floaters[which] : nullptr;
+    return FloaterHWNDOf(this, which);
 }
 
 // ---- local data and mod contexts ---------------------------------------------------
