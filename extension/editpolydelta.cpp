@@ -75,8 +75,11 @@ void LocalTransformData::RescaleWorldUnits(float factor)
 
 IOResult LocalTransformData::Save(ISave* isave)
 {
+    // Nothing to keep: nothing written. A text loaded from a scene is kept
+    // even without offsets (in the same three chunks, with a count of 0),
+    // so that the next load gives it back.
     const int count = offsets.Count();
-    if (count == 0)
+    if (count == 0 && text.isNull())
         return IO_OK;
     ULONG written = 0;
     isave->BeginChunk(kCountChunk);

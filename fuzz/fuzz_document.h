@@ -5,6 +5,7 @@
 // file again through the same load path, and require the same content.
 #pragma once
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -50,16 +51,27 @@ inline QString Difference(const QString& before, const QString& after)
 
 // The temporary folder every target works in: under /dev/shm when there is
 // one (a save per run goes to memory, not to a disk), else the system's.
+// Removed when the process exits normally (every fork-mode worker makes one
+// of its own); a process stopped by a fault leaves it for a look.
+inline QTemporaryDir*& ScratchDir()
+{
+    static QTemporaryDir* dir = nullptr;
+    return dir;
+}
+
 inline const QString& ScratchRoot()
 {
-    static QTemporaryDir* dir = [] {
+    static const QString path = [] {
         const QString shm = QStringLiteral("/dev/shm");
-        auto* made = QDir(shm).exists() ? new QTemporaryDir(shm + QStringLiteral("/valdrune-fuzz-XXXXXX"))
-                                        : new QTemporaryDir();
-        Check(made->isValid(), "no temporary folder");
-        return made;
+        ScratchDir() = QDir(shm).exists() ? new QTemporaryDir(shm + QStringLiteral("/valdrune-fuzz-XXXXXX"))
+                                          : new QTemporaryDir();
+        Check(ScratchDir()->isValid(), "no temporary folder");
+        std::atexit([] {
+            delete ScratchDir();
+            ScratchDir() = nullptr;
+        });
+        return ScratchDir()->path();
     }();
-    static const QString path = dir->path();
     return path;
 }
 
@@ -68,10 +80,11 @@ inline QString ScratchFile(const QString& name)
     return ScratchRoot() + QLatin1Char('/') + name;
 }
 
-// Once per process: an application object on the offscreen platform, a
-// fresh simulated host whose settings root is a scratch folder, and the
-// plug-in's string table (documents know their kind by its texts).
-inline void InitializeHost(int* argc, char*** argv)
+// Once per process: an application object on the offscreen platform (one
+// that can show widgets when the code under test opens windows), a fresh
+// simulated host whose settings root is a scratch folder, and the plug-in's
+// string table (documents know their kind by its texts).
+inline void InitializeHost(int* argc, char*** argv, bool widgets = false)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Warnings about damaged input would be printed on every run.
@@ -81,7 +94,8 @@ inline void InitializeHost(int* argc, char*** argv)
             std::abort();
         }
     });
-    static QGuiApplication* application = new QGuiApplication(*argc, *argv);
+    static QGuiApplication* application =
+        widgets ? new QApplication(*argc, *argv) : new QGuiApplication(*argc, *argv);
     (void)application;
     platform::test::ResetAll();
     platform::test::SetShellLaunchEnabled(false);

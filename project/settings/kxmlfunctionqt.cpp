@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "kfunctions.h"
+#include "ksettingsfolders.h"
 #include "kvaldrune.h"
 #include "kvaldruneaction.h"
 #include "kxmlcustomscripts.h"
@@ -157,7 +158,7 @@ XmlFunctionQt::~XmlFunctionQt() = default;
 bool XmlFunctionQt::Save()
 {
     QString folder;
-    Valdrune::GetFunctionsDir(folder);
+    SettingsFolders::GetFunctionsDir(folder);
     if (SaveToFile(folder + "/" + GetFileName()) == 0) {
         SetClean(true);
         return true;
@@ -1281,6 +1282,19 @@ bool CreatePath(XmlFunctionQt& function, const QString& input, const QString& mo
     return function.GetOrCreatePress(input, mode, selection, modifiers, press, node);
 }
 
+// Every input of type from gets type to (RenameInput renames the first one
+// each time); false when there was none. An old single-input shortcut whose
+// input stands more than once keeps all its variants under the new type: a
+// copy left with the old type would hold variants the current kinds never
+// ask for, with no tree of their own, and a second conversion would make one.
+bool RenameEveryInput(XmlFunctionQt& function, const QString& from, const QString& to)
+{
+    bool renamed = false;
+    while (function.RenameInput(from, to))
+        renamed = true;
+    return renamed;
+}
+
 } // namespace
 
 bool XmlFunctionQt::HasNoModifierMode(const QString& mode) const
@@ -1357,6 +1371,13 @@ bool XmlFunctionQt::RenameObjectsModeToGlobal()
             first.parentNode().insertBefore(action, first);
             InvalidateLookups();
         }
+        // Its place in the variant tree: under the renamed mode when that
+        // held it; a tree whose "objects" paths lie elsewhere (a second
+        // "No modifier" input, a damaged file) gets the "global" path.
+        if (action.hasAttribute(FUNCTION_ATTR_SELECTION) && action.hasAttribute(FUNCTION_ATTR_PRESS) &&
+            action.hasAttribute(FUNCTION_ATTR_MODIFIERS))
+            CreatePath(*this, INPUT_TYPE_NO_MODIFIER, MODE_NAME_GLOBAL, IntAttribute(action, FUNCTION_ATTR_SELECTION),
+                       IntAttribute(action, FUNCTION_ATTR_MODIFIERS), IntAttribute(action, FUNCTION_ATTR_PRESS));
     }
     return true;
 }
@@ -1406,18 +1427,18 @@ bool XmlFunctionQt::ConvertToCurrentVersion()
 
     switch (kind) {
     case FUNCTION_KIND_CLASSIC:
-        copy->RenameInput(INPUT_TYPE_CLASSIC, INPUT_TYPE_NO_MODIFIER);
+        RenameEveryInput(*copy, INPUT_TYPE_CLASSIC, INPUT_TYPE_NO_MODIFIER);
         copy->SetInputGlobal(INPUT_TYPE_NO_MODIFIER, true);
         copy->SetDependent(FUNCTION_KIND_GLOBAL);
         break;
     case FUNCTION_KIND_MULTI_PRESS:
-        if (!copy->RenameInput(INPUT_TYPE_MULTI_PRESS, INPUT_TYPE_NO_MODIFIER))
-            copy->RenameInput(INPUT_TYPE_MULTI_TAP, INPUT_TYPE_NO_MODIFIER);
+        if (!RenameEveryInput(*copy, INPUT_TYPE_MULTI_PRESS, INPUT_TYPE_NO_MODIFIER))
+            RenameEveryInput(*copy, INPUT_TYPE_MULTI_TAP, INPUT_TYPE_NO_MODIFIER);
         copy->SetInputGlobal(INPUT_TYPE_NO_MODIFIER, true);
         copy->SetDependent(FUNCTION_KIND_GLOBAL);
         break;
     case FUNCTION_KIND_MULTI_TAP:
-        copy->RenameInput(INPUT_TYPE_MULTI_TAP, INPUT_TYPE_NO_MODIFIER);
+        RenameEveryInput(*copy, INPUT_TYPE_MULTI_TAP, INPUT_TYPE_NO_MODIFIER);
         copy->SetInputGlobal(INPUT_TYPE_NO_MODIFIER, true);
         copy->SetDependent(FUNCTION_KIND_GLOBAL);
         break;

@@ -349,6 +349,26 @@ TEST(LocalTransformDataSave, WritesTheThreeChunksByteForByteAndLoadsThemBack)
     EXPECT_TRUE(none.Bytes().empty());
 }
 
+// A scene's operation data with a text but no offsets keeps its text through
+// a save and a load.
+TEST(LocalTransformDataSave, KeepsATextWithoutOffsets)
+{
+    LocalTransformData loaded;
+    platform::MemoryLoad load(Chunk(4805, {'a', 0, 'b', 0, 0, 0}));
+    ASSERT_EQ(loaded.Load(&load), IO_OK);
+    ASSERT_EQ(loaded.text.str(), L"ab");
+    ASSERT_EQ(loaded.offsets.Count(), 0);
+
+    platform::MemorySave save;
+    ASSERT_EQ(loaded.Save(&save), IO_OK);
+    EXPECT_EQ(save.OpenChunks(), 0);
+    LocalTransformData again;
+    platform::MemoryLoad reload(save.Bytes());
+    ASSERT_EQ(again.Load(&reload), IO_OK);
+    EXPECT_EQ(again.text.str(), L"ab");
+    EXPECT_EQ(again.offsets.Count(), 0);
+}
+
 TEST(LocalTransformDataLoad, RefusesCraftedCountsAndZeroesNewOffsets)
 {
     struct Case {

@@ -229,6 +229,70 @@ TEST_F(VersionsTest, ConversionDetails)
     EXPECT_EQ(contextGlobal->GetDocument().elementsByTagName("action").size(), 6);
 }
 
+// An old shortcut whose input stands more than once (side by side, or one
+// inside the other as a damaged file leaves it): every copy of a single-input
+// kind's input becomes "No modifier", the object variants of a 1101 shortcut
+// whose "No modifier" inputs have trees of their own move to "global" with
+// their paths, each variant still answers under "No modifier" and has its
+// place in the tree, and converting the converted shortcut again changes
+// nothing.
+TEST_F(VersionsTest, RepeatedOldInputsAllConvertAndConvertOnce)
+{
+    auto action = [](const QString& mode, int press, int modifiers, const QString& label) {
+        return QString("<action mode=\"%1\" selection=\"0\" press=\"%2\" modifiers=\"%3\" group=\"G\" action=\"%4\"/>")
+            .arg(mode)
+            .arg(press)
+            .arg(modifiers)
+            .arg(label);
+    };
+    auto tree = [](const QString& mode, int press, int modifiers) {
+        return QString("<modes><mode name=\"%1\"><selection name=\"0\"><modifiers name=\"%3\"><press name=\"%2\"/>"
+                       "</modifiers></selection></mode></modes>")
+            .arg(mode)
+            .arg(press)
+            .arg(modifiers);
+    };
+    const QString a = action("global", 1, 3, "A");
+    const QString b = action("global", 2, 7, "B");
+    auto input = [](const QString& type, const QString& content) {
+        return QString("<input type=\"%1\">%2</input>").arg(type, content);
+    };
+    struct Row {
+        const char* name;
+        int kind;
+        QString inputs;
+    };
+    const Row rows[] = {
+        {"classic side by side", 1103, input("3DSMax Classic", a) + input("3DSMax Classic", b)},
+        {"multi press side by side", 1104, input("MultiPress", a) + input("MultiPress", b)},
+        {"multi tap of a multi press kind, nested", 1104, input("MultiTap", a + input("MultiTap", b))},
+        {"multi tap side by side", 1106, input("MultiTap", a) + input("MultiTap", b)},
+        {"multi tap nested", 1106, input("MultiTap", a + input("MultiTap", b))},
+        {"object variants with trees of their own", 1101,
+         input("No modifier", tree("objects", 1, 3) + action("objects", 1, 3, "A")) +
+             input("No modifier", tree("objects", 2, 7) + action("objects", 2, 7, "B"))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XmlFunctionQt f("repeated.xml");
+        ASSERT_TRUE(f.SetContent(QString("<PEXIL_XML_FUNCTION><properties name=\"r\" version=\"1002\" "
+                                         "dependent=\"%1\"/>%2</PEXIL_XML_FUNCTION>")
+                                     .arg(row.kind)
+                                     .arg(row.inputs)));
+        ASSERT_TRUE(ConvertToCurrentVersion(f));
+        EXPECT_EQ(f.GetDependent(), FUNCTION_KIND_GLOBAL);
+        EXPECT_EQ(InputTypes(f), (QStringList{"No modifier", "No modifier"}));
+        EXPECT_EQ(Label(f.FindAction("No modifier", "global", 0, 1, 3)), "A");
+        EXPECT_EQ(Label(f.FindAction("No modifier", "global", 0, 2, 7)), "B");
+        EXPECT_TRUE(HasPath(f, "No modifier", "global", 0, 3, 1));
+        EXPECT_TRUE(HasPath(f, "No modifier", "global", 0, 7, 2));
+
+        const QString once = f.ToString();
+        ASSERT_TRUE(ConvertToCurrentVersion(f));
+        EXPECT_EQ(f.ToString(), once);
+    }
+}
+
 TEST_F(VersionsTest, CurrentShortcutGetsOnlyTheMissingPaths)
 {
     XmlFunctionQt current("current.xml");
