@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QGridLayout>
+#include <QHash>
 #include <QResizeEvent>
 
 #include "kfunctions.h"
@@ -18,7 +19,10 @@ QMap<int, KeyGridButton> KeyGridTable;
 
 namespace {
 
-constexpr int kGridColumns = 138;
+// The empty columns before the block that starts at column 93 and before
+// the numeric keypad; each keeps a filler as wide as one and a half keys.
+constexpr int kFirstGapColumn = 90;
+constexpr int kSecondGapColumn = 113;
 constexpr int kMinimumGridButtons = 104;
 bool settingKeyTexts = false;
 
@@ -72,36 +76,74 @@ QString KeyboardLayoutQt::GridResource(int layoutType)
                            : QStringLiteral(":/keyboards/Resources/uk_keyboard_grid.xml");
 }
 
-void KeyboardLayoutQt::ReadGrid(const QString& path)
+namespace {
+
+// What one grid document holds: whether it could be opened, and its keys.
+struct GridRead {
+    bool opened = false;
+    QMap<int, KeyGridButton> keys;
+};
+
+GridRead ParseGrid(const QString& path)
 {
-    KeyGridTable.clear();
+    GridRead read;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
+        return read;
+    read.opened = true;
     QDomDocument document;
     // A parse error leaves what was read before it.
     document.setContent(&file);
     file.close();
     const QDomNodeList buttons = document.elementsByTagName(QStringLiteral("button"));
-    if (buttons.count() >= kMinimumGridButtons) {
-        for (int i = 0; i < buttons.count(); ++i) {
-            const QDomElement element = buttons.at(i).toElement();
-            KeyGridButton record;
-            record.text = element.attribute(QStringLiteral("text"));
-            record.id = IntAttribute(element, QStringLiteral("id"));
-            record.virt = IntAttribute(element, QStringLiteral("virt"));
-            record.minwidth = IntAttribute(element, QStringLiteral("minwidth"));
-            record.minheight = IntAttribute(element, QStringLiteral("minheight"));
-            record.group = IntAttribute(element, QStringLiteral("group"));
-            record.layout = IntAttribute(element, QStringLiteral("layout"));
-            record.rowinlayout = IntAttribute(element, QStringLiteral("rowinlayout"));
-            record.columninlayout = IntAttribute(element, QStringLiteral("columninlayout"));
-            record.sizepolicy = IntAttribute(element, QStringLiteral("sizepolicy"));
-            record.rowspan = IntAttribute(element, QStringLiteral("rowspan"));
-            record.columnspan = IntAttribute(element, QStringLiteral("columnspan"));
-            KeyGridTable.insert(record.id, record);
-        }
+    if (buttons.count() < kMinimumGridButtons)
+        return read;
+    for (int i = 0; i < buttons.count(); ++i) {
+        const QDomElement element = buttons.at(i).toElement();
+        KeyGridButton record;
+        record.text = element.attribute(QStringLiteral("text"));
+        record.id = IntAttribute(element, QStringLiteral("id"));
+        record.virt = IntAttribute(element, QStringLiteral("virt"));
+        record.minwidth = IntAttribute(element, QStringLiteral("minwidth"));
+        record.minheight = IntAttribute(element, QStringLiteral("minheight"));
+        record.group = IntAttribute(element, QStringLiteral("group"));
+        record.layout = IntAttribute(element, QStringLiteral("layout"));
+        record.rowinlayout = IntAttribute(element, QStringLiteral("rowinlayout"));
+        record.columninlayout = IntAttribute(element, QStringLiteral("columninlayout"));
+        record.sizepolicy = IntAttribute(element, QStringLiteral("sizepolicy"));
+        record.rowspan = IntAttribute(element, QStringLiteral("rowspan"));
+        record.columnspan = IntAttribute(element, QStringLiteral("columnspan"));
+        // A later element with the same id replaces the earlier one.
+        read.keys.insert(record.id, record);
     }
+    return read;
+}
+
+// The embedded grids never change while the process runs: each is parsed
+// once, not on every rebuild of the keyboard. Files are read every time.
+const GridRead& ReadOf(const QString& path, GridRead& scratch)
+{
+    if (!path.startsWith(QLatin1Char(':'))) {
+        scratch = ParseGrid(path);
+        return scratch;
+    }
+    static QHash<QString, GridRead> embedded;
+    auto it = embedded.find(path);
+    if (it == embedded.end())
+        it = embedded.insert(path, ParseGrid(path));
+    return it.value();
+}
+
+} // namespace
+
+void KeyboardLayoutQt::ReadGrid(const QString& path)
+{
+    KeyGridTable.clear();
+    GridRead scratch;
+    const GridRead& read = ReadOf(path, scratch);
+    if (!read.opened)
+        return;
+    KeyGridTable = read.keys;
     BuildKeys();
 }
 
@@ -116,14 +158,16 @@ void KeyboardLayoutQt::BuildKeys()
     grid->setVerticalSpacing(0);
     grid->setSpacing(1);
 
-    QList<QWidget*> fillers;
+    // The filler row: only the fillers that stay are made. Fillers of the
+    // other columns would leave as soon as the event loop runs and their
+    // removal would lay out and paint the whole keyboard a second time,
+    // ending where it starts now.
     const int gapWidth = KeyGridTable.contains(0) ? KeyGridTable.value(0).minwidth * 3 / 2 : 0;
-    for (int column = 0; column < kGridColumns; ++column) {
+    for (int column : {kFirstGapColumn, kSecondGapColumn}) {
         auto* filler = new QWidget;
         filler->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-        filler->setMinimumSize(column == 90 || column == 113 ? QSize(gapWidth, 2) : QSize(2, 2));
+        filler->setMinimumSize(gapWidth, 2);
         grid->addWidget(filler, 1, column, 1, 1);
-        fillers.append(filler);
     }
 
     XmlProfileQt* profile = KeyboardProfile();
@@ -153,10 +197,6 @@ void KeyboardLayoutQt::BuildKeys()
         key->setMinimumSize(record.minwidth, record.minheight);
         grid->addWidget(key, record.rowinlayout, record.columninlayout, record.rowspan, record.columnspan);
         m_Buttons.insert(record.id, key);
-    }
-    for (int column = 0; column < fillers.size(); ++column) {
-        if (column != 90 && column != 113)
-            fillers.at(column)->deleteLater();
     }
     setAcceptDrops(false);
 }
