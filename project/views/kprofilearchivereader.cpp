@@ -134,15 +134,13 @@ QString ProfileArchiveReader::SafeFileName(const QString& entryName)
     const QString bare = parts.last();
     // The name less its extension (the text after its last dot).
     const int dot = bare.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? bare : bare.left(dot);
+    QString base = dot < 0 ? bare : bare.left(dot);
+    // Leading dots go: a settings folder's scan passes over hidden files, so
+    // a document saved as ".name.xml" would be gone at the next start. A name
+    // of dots alone is left empty and refused.
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
     if (base.trimmed().isEmpty() || base.size() > 200 || base.contains(QLatin1Char(':')))
-        return QString();
-    bool onlyDots = true;
-    for (const QChar c : base) {
-        if (c != QLatin1Char('.'))
-            onlyDots = false;
-    }
-    if (onlyDots)
         return QString();
     return base + QStringLiteral(".xml");
 }

@@ -275,6 +275,21 @@ TEST_P(CraftedArchiveTest, IsRefusedOrImportedSafely)
 
 INSTANTIATE_TEST_SUITE_P(Archives, CraftedArchiveTest, ::testing::Range(0, 12));
 
+TEST_F(ArchiveTest, EntriesNamedLikeHiddenFilesAreThereAtTheNextStart)
+{
+    const QString path = Outside("hidden.zip");
+    ASSERT_TRUE(WriteZip(path, {{".hidden.xml", Profile("Hidden", "9")},
+                                {".f.xml", Function("Other", "ffffffffffffffffffffffffffffffff", "7")}}));
+    Import(path, {});
+    ASSERT_NE(ProfileNamed("Hidden"), nullptr);
+    EXPECT_EQ(ProfileNamed("Hidden")->GetFileName(), "hidden.xml");
+    ASSERT_NE(FunctionNamed("Other"), nullptr);
+    Valdrune::ResetForTests();
+    Valdrune::Init();
+    EXPECT_NE(ProfileNamed("Hidden"), nullptr);
+    EXPECT_NE(FunctionNamed("Other"), nullptr);
+}
+
 TEST_F(ArchiveTest, DuplicateShortcutEntriesFoldIntoTheLastOne)
 {
     const QString path = Outside("dup.zip");
@@ -312,6 +327,7 @@ TEST(ArchiveNames, EntryNamesBecomeBareFileNames)
         {".xml", ""},                   {"..", ""},                 {"...", ""},
         {"a/../b.xml", ""},             {"/etc/passwd", ""},        {"\\x.xml", ""},
         {"C:\\x.xml", ""},              {"a\nb.xml", ""},
+        {".hidden.xml", "hidden.xml"},  {"dir/..x.def", "x.xml"},   {".h", ""},
     };
     for (const auto& row : table)
         EXPECT_EQ(ProfileArchiveReader::SafeFileName(row.first), row.second) << row.first.toStdString();
