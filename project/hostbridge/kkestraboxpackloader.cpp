@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <cstdlib>
@@ -350,10 +349,18 @@ void ScanMacroHeaders(QVector<KestraboxMacroRecord>& records, const QString& tex
 
         KestraboxMacroRecord record;
         record.filePath = path;
+        // The name ends at the first line end. A plain search: a pattern
+        // search finds nothing in a text that is not valid UTF-16 (the
+        // header ends in half a surrogate pair when the character before the
+        // body's "(" is one), and the name would run on over every later
+        // line of the header.
         QString name = header.mid(kMacroKeyword.size());
-        const int lineEnd = name.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-        if (lineEnd >= 0)
-            name.truncate(lineEnd);
+        for (int i = 0; i < name.size(); ++i) {
+            if (name.at(i) == QLatin1Char('\n') || name.at(i) == QLatin1Char('\r')) {
+                name.truncate(i);
+                break;
+            }
+        }
         record.name = name;
         record.buttonText = QuotedValue(header, QStringLiteral("buttontext:"));
         bool categoryQuoted = false;

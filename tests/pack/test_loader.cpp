@@ -251,6 +251,23 @@ TEST_F(PackLoaderTest, HeaderScanCutsTheTextItSearched)
     EXPECT_EQ(records[1].body, "\n(b)");
 }
 
+TEST_F(PackLoaderTest, HeaderScanEndsTheNameAtItsLineWhenTheHeaderEndsInHalfAPair)
+{
+    // The character before the body's "(" is taken with the body; when it is
+    // the second half of a surrogate pair, the header ends in the first half.
+    QString text = QStringLiteral("macroScript Tool\ncategory:\"Cat\"\n");
+    text += QChar(0xD83D);
+    text += QChar(0xDE00);
+    text += QStringLiteral("(print 1)\n");
+    QVector<KestraboxMacroRecord> records;
+
+    ScanMacroHeaders(records, text, "p");
+
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].name, "Tool");
+    EXPECT_EQ(records[0].category, "Cat");
+}
+
 TEST_F(PackLoaderTest, HeaderScanOfTextWithoutMacrosAppendsNothing)
 {
     QVector<KestraboxMacroRecord> records;
