@@ -17,6 +17,7 @@
 #include "kactionassignerlist.h"
 #include "kcatalogue.h"
 #include "klineedit.h"
+#include "kmanagerlist.h"
 
 namespace ValdruneQt {
 
@@ -115,14 +116,8 @@ ActionAssignerWidget::ActionAssignerWidget(QWidget* parent) : QWidget(parent)
     m_Table->verticalHeader()->setMaximumSectionSize(rowHeight);
     m_Table->verticalHeader()->setDefaultSectionSize(rowHeight);
     m_Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_Table->setSelectionMode(QAbstractItemView::NoSelection);
+    ManagerList::MakeStill(m_Table);
     m_Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_Table->setFocusPolicy(Qt::NoFocus);
-    m_Table->viewport()->setFocusPolicy(Qt::NoFocus);
-    m_Table->setMouseTracking(false);
-    m_Table->viewport()->setMouseTracking(false);
-    m_Table->setAttribute(Qt::WA_Hover, false);
-    m_Table->viewport()->setAttribute(Qt::WA_Hover, false);
     m_Table->setStyleSheet(QStringLiteral("QTableView::item:hover{background: transparent;}"));
     QHeaderView* header = m_Table->horizontalHeader();
     header->setMinimumSectionSize(100);

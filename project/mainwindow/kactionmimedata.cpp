@@ -1,8 +1,8 @@
 #include "kactionmimedata.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QMimeData>
+
+#include "kstreampayload.h"
 
 namespace ValdruneQt {
 
@@ -13,10 +13,7 @@ QString ActionMimeData::Format()
 
 QByteArray ActionMimeData::Encode(const ActionAssignerInfo& info)
 {
-    QByteArray data;
-    QDataStream stream(&data, QIODevice::WriteOnly);
-    stream << info;
-    return data;
+    return StreamPayload::Encode(info);
 }
 
 bool ActionMimeData::Decode(const QByteArray& data, ActionAssignerInfo& info)
@@ -24,10 +21,8 @@ bool ActionMimeData::Decode(const QByteArray& data, ActionAssignerInfo& info)
     // Names are short: a record this large comes from elsewhere.
     if (data.size() > (1 << 20))
         return false;
-    QDataStream stream(data);
     ActionAssignerInfo read;
-    stream >> read;
-    if (stream.status() != QDataStream::Ok || !stream.atEnd() || read.action.isEmpty())
+    if (!StreamPayload::Decode(data, read) || read.action.isEmpty())
         return false;
     info = read;
     return true;

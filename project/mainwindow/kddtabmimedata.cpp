@@ -1,8 +1,8 @@
 #include "kddtabmimedata.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QMimeData>
+
+#include "kstreampayload.h"
 
 namespace ValdruneQt {
 
@@ -13,21 +13,12 @@ QString DDTabMimeData::Format()
 
 QByteArray DDTabMimeData::Encode(const QString& sourceId)
 {
-    QByteArray data;
-    QDataStream stream(&data, QIODevice::WriteOnly);
-    stream << sourceId;
-    return data;
+    return StreamPayload::Encode(sourceId);
 }
 
 bool DDTabMimeData::Decode(const QByteArray& data, QString& sourceId)
 {
-    QDataStream stream(data);
-    QString id;
-    stream >> id;
-    if (stream.status() != QDataStream::Ok || !stream.atEnd())
-        return false;
-    sourceId = id;
-    return true;
+    return StreamPayload::Decode(data, sourceId);
 }
 
 QMimeData* DDTabMimeData::Create(const QString& text, const QString& sourceId)

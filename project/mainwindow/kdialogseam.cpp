@@ -1,6 +1,7 @@
 #include "kdialogseam.h"
 
 #include <QFileDialog>
+#include <QStandardPaths>
 
 namespace ValdruneQt {
 
@@ -10,6 +11,13 @@ DialogSeam::FileDialogHandler& Handler()
     static DialogSeam::FileDialogHandler handler;
     return handler;
 }
+
+QString Desktop()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+const QString kXmlFilter = QStringLiteral("Xml files (*.xml)");
 } // namespace
 
 QString DialogSeam::GetSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
@@ -26,6 +34,16 @@ QString DialogSeam::GetOpenFileName(QWidget* parent, const QString& caption, con
     if (Handler())
         return Handler()(eOpenFile, caption, folder, filter);
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString DialogSeam::GetSaveXmlFileName(QWidget* parent, const QString& caption)
+{
+    return GetSaveFileName(parent, caption, Desktop(), kXmlFilter);
+}
+
+QString DialogSeam::GetOpenXmlFileName(QWidget* parent, const QString& caption)
+{
+    return GetOpenFileName(parent, caption, Desktop(), kXmlFilter);
 }
 
 void DialogSeam::SetFileDialogHandler(FileDialogHandler handler)

@@ -21,6 +21,10 @@ public:
                                    const QString& filter);
     static QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                    const QString& filter);
+    // The same for an XML file ("Xml files (*.xml)"), starting at the
+    // desktop.
+    static QString GetSaveXmlFileName(QWidget* parent, const QString& caption);
+    static QString GetOpenXmlFileName(QWidget* parent, const QString& caption);
     // An empty handler brings the real dialogs back.
     static void SetFileDialogHandler(FileDialogHandler handler);
 };

@@ -79,6 +79,13 @@ bool PlusButtonWidget::ReadPlace(Place& place) const
     return true;
 }
 
+XmlFunctionQt* PlusButtonWidget::SelectedFunctionAt(Place& place) const
+{
+    if (!ReadPlace(place) || place.input.isEmpty() || place.mode.isEmpty())
+        return nullptr;
+    return Valdrune::GetSelectedFunction();
+}
+
 QAction* PlusButtonWidget::AddEntry(int id, bool enabled)
 {
     QAction* action = m_Menu->addAction(GetQString(id));
@@ -194,9 +201,7 @@ bool PlusButtonWidget::HasSelection(int n) const
 bool PlusButtonWidget::AddSelection(int n)
 {
     Place place;
-    if (!ReadPlace(place) || place.input.isEmpty() || place.mode.isEmpty())
-        return false;
-    XmlFunctionQt* function = Valdrune::GetSelectedFunction();
+    XmlFunctionQt* function = SelectedFunctionAt(place);
     if (!function)
         return false;
     QDomNode node;
@@ -212,9 +217,7 @@ bool PlusButtonWidget::AddSelection(int n)
 bool PlusButtonWidget::SetGlobalModeSelection(int n)
 {
     Place place;
-    if (!ReadPlace(place) || place.input.isEmpty() || place.mode.isEmpty())
-        return false;
-    XmlFunctionQt* function = Valdrune::GetSelectedFunction();
+    XmlFunctionQt* function = SelectedFunctionAt(place);
     if (!function)
         return false;
     const int kind = function->GetDependent();

@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace ValdruneQt {
 
+class XmlFunctionQt;
+
 class PlusButtonWidget : public QWidget {
 public:
     // owner: the variant tree (a FunctionEditorTreeWidget) that made it; it
@@ -54,6 +56,9 @@ private:
         int modifiers = -1;
     };
     bool ReadPlace(Place& place) const;
+    // The selected shortcut when the row's place names an input and a mode;
+    // null otherwise.
+    XmlFunctionQt* SelectedFunctionAt(Place& place) const;
     QAction* AddEntry(int id, bool enabled);
 
     QPointer<QWidget> m_Owner;

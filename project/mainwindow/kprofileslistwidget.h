@@ -5,17 +5,14 @@
 #pragma once
 
 #include <QIcon>
-#include <QString>
-#include <QWidget>
 
-class QTableWidget;
+#include "kmanagerlistwidget.h"
 
 namespace ValdruneQt {
 
-class ProfilesManagerList;
 class XmlProfileQt;
 
-class ProfilesListWidget : public QWidget {
+class ProfilesListWidget : public ManagerListWidget {
     Q_OBJECT
 public:
     explicit ProfilesListWidget(QWidget* parent = nullptr);
@@ -26,33 +23,24 @@ public:
     void ReInitList();
     // Refreshes the lock, the type, the name and the status of its rows.
     void UpdateRow(XmlProfileQt* profile);
-    QTableWidget* GetTable() const;
 
-    void CellDoubleClicked(int row, int column);
-    void CellChanged(int row, int column);
-    // The row buttons' handlers get the button that was clicked.
-    void EditButton(QObject* button);
-    void CloneButton(QObject* button);
-    void SaveButton(QObject* button);
-    void ExportButton(QObject* button);
-    void DeleteButton(QObject* button);
+    void CellChanged(int row, int column) override;
+    void EditButton(QObject* button) override;
+    void CloneButton(QObject* button) override;
+    void SaveButton(QObject* button) override;
+    void ExportButton(QObject* button) override;
+    void DeleteButton(QObject* button) override;
 
     QPixmap StatusPixmap(const XmlProfileQt* profile, int extent);
     QPixmap LockPixmap(const XmlProfileQt* profile, int extent);
-    const QString& GetRememberedName() const { return m_RememberedName; }
 
 private:
     void FillRows(bool hoverImages);
-    void ConnectCellChanged(bool on);
     void EnsureIcons();
-    int RowOfCellWidget(const QObject* widget) const;
     XmlProfileQt* ProfileOfRow(int row) const;
 
-    ProfilesManagerList* m_Table = nullptr;
     QIcon m_LockIcon;
     QIcon m_StatusIcon;
-    QString m_RememberedName;
-    bool m_CellChangedConnected = false;
 };
 
 } // namespace ValdruneQt

@@ -1,45 +1,29 @@
 #include "kprofilesmanagerlist.h"
 
-#include <QDrag>
-#include <QMouseEvent>
+#include <QMimeData>
 
-#include "kdragseam.h"
 #include "kprofilemimedata.h"
 #include "kvaldrune.h"
 #include "kxmlprofileqt.h"
 
 namespace ValdruneQt {
 
-ProfilesManagerList::ProfilesManagerList(QWidget* parent) : QTableWidget(parent) {}
+ProfilesManagerList::ProfilesManagerList(QWidget* parent) : ManagerList(parent) {}
 
 ProfilesManagerList::~ProfilesManagerList() = default;
 
 XmlProfileQt* ProfilesManagerList::ProfileOfItem(const QTableWidgetItem* item)
 {
-    if (!item)
-        return nullptr;
-    auto* profile = qobject_cast<XmlProfileQt*>(item->data(Qt::UserRole + 4).value<QObject*>());
-    const QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
-    return (profile && list && list->contains(profile)) ? profile : nullptr;
+    return DocumentOfItem(item, Valdrune::GetProfilesList());
 }
 
-void ProfilesManagerList::mousePressEvent(QMouseEvent* event)
+QMimeData* ProfilesManagerList::DragPayload(const QTableWidgetItem* item, QString& text) const
 {
-    if (event->button() != Qt::LeftButton) {
-        QTableWidget::mousePressEvent(event);
-        return;
-    }
-    const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid())
-        return;
-    XmlProfileQt* profile = ProfileOfItem(item(index.row(), index.column()));
+    XmlProfileQt* profile = ProfileOfItem(item);
     if (!profile)
-        return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(ProfileMimeData::Create(profile->GetFileName(), profile->GetProperty(QStringLiteral("time"))));
-    drag->setPixmap(DragSeam::TextPixmap(profile->GetName(), this, false));
-    DragSeam::Exec(drag);
-    QTableWidget::mousePressEvent(event);
+        return nullptr;
+    text = profile->GetName();
+    return ProfileMimeData::Create(profile->GetFileName(), profile->GetProperty(QStringLiteral("time")));
 }
 
 } // namespace ValdruneQt

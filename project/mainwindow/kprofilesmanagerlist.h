@@ -3,13 +3,13 @@
 // press anywhere else in the table is ignored.
 #pragma once
 
-#include <QTableWidget>
+#include "kmanagerlist.h"
 
 namespace ValdruneQt {
 
 class XmlProfileQt;
 
-class ProfilesManagerList : public QTableWidget {
+class ProfilesManagerList : public ManagerList {
 public:
     explicit ProfilesManagerList(QWidget* parent = nullptr);
     ~ProfilesManagerList() override;
@@ -19,7 +19,7 @@ public:
     static XmlProfileQt* ProfileOfItem(const QTableWidgetItem* item);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    QMimeData* DragPayload(const QTableWidgetItem* item, QString& text) const override;
 };
 
 } // namespace ValdruneQt

@@ -1,9 +1,5 @@
 #include "kprofilesmanagerwidget.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QSpacerItem>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,27 +14,9 @@ namespace ValdruneQt {
 
 ProfilesManagerWidget::ProfilesManagerWidget(QWidget* parent) : QFrame(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("m_VerticalLayout"));
-    layout->setSpacing(10);
-    layout->addItem(
-        new QSpacerItem(ScaleToScreen(40), ScaleToScreen(20), QSizePolicy::Expanding, QSizePolicy::Expanding));
-    m_Title = ManagerHeader::Label(QStringLiteral("scmMainLabel"), QStringLiteral("Profile Manager"), 14, this);
-    layout->addLayout(ManagerHeader::LabelRow(m_Title));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setObjectName(QStringLiteral("m_HorizontalLayout"));
-    buttons->setSpacing(10);
-    buttons->addItem(
-        new QSpacerItem(ScaleToScreen(40), ScaleToScreen(20), QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_AddButton = ManagerHeader::Button(QStringLiteral("addNewButton"), QStringLiteral("ValdrunePls"), this);
-    m_DirButton = ManagerHeader::Button(QStringLiteral("dirButton"), QStringLiteral("ValdruneDir"), this);
-    m_OpenButton = ManagerHeader::Button(QStringLiteral("openButton"), QStringLiteral("ValdruneLoad"), this);
-    buttons->addWidget(m_AddButton);
-    buttons->addWidget(m_DirButton);
-    buttons->addWidget(m_OpenButton);
-    buttons->addItem(new QSpacerItem(ScaleToScreen(20), ScaleToScreen(20), QSizePolicy::Fixed, QSizePolicy::Minimum));
-    layout->addLayout(buttons);
+    QVBoxLayout* layout = ManagerHeader::Layout(this, 10);
+    m_Title = ManagerHeader::AddTitle(layout, QStringLiteral("Profile Manager"), this);
+    ManagerHeader::AddFileButtons(layout, QSizePolicy::Minimum, this, m_AddButton, m_DirButton, m_OpenButton);
 
     connect(m_AddButton, &QToolButton::clicked, this, [this] { AddNewButton(); });
     connect(m_DirButton, &QToolButton::clicked, this, [this] { DirButton(); });
@@ -62,9 +40,7 @@ void ProfilesManagerWidget::DirButton()
 
 bool ProfilesManagerWidget::OpenButton()
 {
-    const QString path = DialogSeam::GetOpenFileName(
-        this, QStringLiteral("Open Valdrune Profile"),
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QStringLiteral("Xml files (*.xml)"));
+    const QString path = DialogSeam::GetOpenXmlFileName(this, QStringLiteral("Open Valdrune Profile"));
     if (path.isEmpty())
         return false;
     return ImportProfile(path);

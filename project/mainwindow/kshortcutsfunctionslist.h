@@ -3,13 +3,13 @@
 // selected; a left press anywhere else in the table is ignored.
 #pragma once
 
-#include <QTableWidget>
+#include "kmanagerlist.h"
 
 namespace ValdruneQt {
 
 class XmlFunctionQt;
 
-class ShortCutsFunctionsList : public QTableWidget {
+class ShortCutsFunctionsList : public ManagerList {
 public:
     explicit ShortCutsFunctionsList(QWidget* parent = nullptr);
     ~ShortCutsFunctionsList() override;
@@ -19,7 +19,7 @@ public:
     static XmlFunctionQt* FunctionOfItem(const QTableWidgetItem* item);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    QMimeData* DragPayload(const QTableWidgetItem* item, QString& text) const override;
 };
 
 } // namespace ValdruneQt

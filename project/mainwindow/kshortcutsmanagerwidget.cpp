@@ -1,9 +1,5 @@
 #include "kshortcutsmanagerwidget.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QSpacerItem>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,32 +14,12 @@ namespace ValdruneQt {
 
 ShortCutsManagerWidget::ShortCutsManagerWidget(QWidget* parent) : QFrame(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("m_VerticalLayout"));
-    layout->setSpacing(2);
-    layout->addItem(
-        new QSpacerItem(ScaleToScreen(40), ScaleToScreen(20), QSizePolicy::Expanding, QSizePolicy::Expanding));
-    m_Title = ManagerHeader::Label(QStringLiteral("scmMainLabel"), QStringLiteral("Shortcut Manager"), 14, this);
-    layout->addLayout(ManagerHeader::LabelRow(m_Title));
-    m_Hint = ManagerHeader::Label(QStringLiteral("scmInformationLabel"),
-                                  QStringLiteral("Shortcuts Can Be Directly Drag N Drop To Any Visual KeyBoard Key"),
-                                  7, this);
-    layout->addLayout(ManagerHeader::LabelRow(m_Hint));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setObjectName(QStringLiteral("m_HorizontalLayout"));
-    buttons->setSpacing(10);
-    buttons->addItem(new QSpacerItem(ScaleToScreen(40), ScaleToScreen(20), QSizePolicy::Expanding,
-                                     QSizePolicy::MinimumExpanding));
-    m_AddButton = ManagerHeader::Button(QStringLiteral("addNewButton"), QStringLiteral("ValdrunePls"), this);
-    m_DirButton = ManagerHeader::Button(QStringLiteral("dirButton"), QStringLiteral("ValdruneDir"), this);
-    m_OpenButton = ManagerHeader::Button(QStringLiteral("openButton"), QStringLiteral("ValdruneLoad"), this);
-    buttons->addWidget(m_AddButton);
-    buttons->addWidget(m_DirButton);
-    buttons->addWidget(m_OpenButton);
-    buttons->addItem(
-        new QSpacerItem(ScaleToScreen(20), ScaleToScreen(20), QSizePolicy::Fixed, QSizePolicy::MinimumExpanding));
-    layout->addLayout(buttons);
+    QVBoxLayout* layout = ManagerHeader::Layout(this, 2);
+    m_Title = ManagerHeader::AddTitle(layout, QStringLiteral("Shortcut Manager"), this);
+    m_Hint = ManagerHeader::AddHint(
+        layout, QStringLiteral("Shortcuts Can Be Directly Drag N Drop To Any Visual KeyBoard Key"), this);
+    ManagerHeader::AddFileButtons(layout, QSizePolicy::MinimumExpanding, this, m_AddButton, m_DirButton,
+                                  m_OpenButton);
 
     connect(m_AddButton, &QToolButton::clicked, this, [this] { AddNewButton(); });
     connect(m_DirButton, &QToolButton::clicked, this, [this] { DirButton(); });
@@ -65,9 +41,7 @@ void ShortCutsManagerWidget::DirButton()
 
 bool ShortCutsManagerWidget::OpenButton()
 {
-    const QString path = DialogSeam::GetOpenFileName(
-        this, QStringLiteral("Open Valdrune Shortcut"),
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QStringLiteral("Xml files (*.xml)"));
+    const QString path = DialogSeam::GetOpenXmlFileName(this, QStringLiteral("Open Valdrune Shortcut"));
     if (path.isEmpty())
         return false;
     return ImportFunction(path);

@@ -6,15 +6,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
-#include <memory>
 
 #include "kddshortcutstabmimedata.h"
-#include "kdialogseam.h"
 #include "kdragseam.h"
 #include "kfunctions.h"
 #include "kfunctionstab.h"
@@ -31,7 +27,6 @@ namespace ValdruneQt {
 
 namespace {
 
-constexpr int kDocumentRole = Qt::UserRole + 4;
 const QString kIconFolder = QStringLiteral(":/Icons/24x24/UI/Icons/");
 
 // The image of the active mode: "a" before ".png".
@@ -71,31 +66,18 @@ bool AssignedInSelectedProfile(const XmlFunctionQt* shortcut)
 
 } // namespace
 
-ShortCutsWidget::ShortCutsWidget(QWidget* parent) : QWidget(parent)
+ShortCutsWidget::ShortCutsWidget(QWidget* parent) : ManagerListWidget(parent)
 {
-    m_Table = new ShortCutsFunctionsList(this);
-    m_Table->setObjectName(QStringLiteral("ShortCutsFunctions"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_Table);
-    m_Table->setColumnCount(5);
-    m_Table->setHorizontalHeaderLabels({QStringLiteral("Edit"), QStringLiteral("Status"), QStringLiteral("Name"),
-                                        QStringLiteral("Manage"), QStringLiteral("Type")});
+    SetTable(new ShortCutsFunctionsList(this), QStringLiteral("ShortCutsFunctions"));
     m_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     EnsureIcons();
     FillRows();
     // Both cell signals whatever the table holds now: a rename later must
     // know the name it replaces.
-    connect(m_Table, &QTableWidget::cellDoubleClicked, this, &ShortCutsWidget::CellDoubleClicked);
-    ConnectCellChanged(true);
+    ConnectCellSignals();
 }
 
 ShortCutsWidget::~ShortCutsWidget() = default;
-
-QTableWidget* ShortCutsWidget::GetTable() const
-{
-    return m_Table;
-}
 
 void ShortCutsWidget::EnsureIcons()
 {
@@ -127,26 +109,9 @@ QPixmap ShortCutsWidget::StatusPixmap(const XmlFunctionQt* shortcut, int extent)
     return pixmap.scaled(extent, extent, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
 }
 
-void ShortCutsWidget::ConnectCellChanged(bool on)
-{
-    if (on && !m_CellChangedConnected)
-        connect(m_Table, &QTableWidget::cellChanged, this, &ShortCutsWidget::CellChanged);
-    else if (!on && m_CellChangedConnected)
-        disconnect(m_Table, &QTableWidget::cellChanged, this, &ShortCutsWidget::CellChanged);
-    m_CellChangedConnected = on;
-}
-
 void ShortCutsWidget::ReInitList()
 {
-    if (!m_Table)
-        return;
-    m_Table->clearContents();
-    while (m_Table->rowCount() > 0)
-        m_Table->removeRow(0);
-    m_Table->setColumnCount(5);
-    m_Table->setHorizontalHeaderLabels({QStringLiteral("Edit"), QStringLiteral("Status"), QStringLiteral("Name"),
-                                        QStringLiteral("Manage"), QStringLiteral("Type")});
-    m_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ClearTable();
     ConnectCellChanged(false);
     FillRows();
     ConnectCellChanged(true);
@@ -161,22 +126,18 @@ void ShortCutsWidget::FillRows()
               [](const XmlFunctionQt* a, const XmlFunctionQt* b) { return FunctionLessThan(a, b); });
     if (list->isEmpty())
         return;
-    const bool wasConnected = m_CellChangedConnected;
+    const bool wasConnected = IsCellChangedConnected();
     ConnectCellChanged(false);
     EnsureIcons();
-    m_Table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_Table->verticalHeader()->setDefaultSectionSize(ScaleToScreen(20));
-    m_Table->setRowCount(list->size());
+    SetRowCount(list->size());
     const int extent = ScaleToScreen(18);
     for (int row = 0; row < list->size(); ++row) {
         XmlFunctionQt* shortcut = list->at(row);
         auto* name = new QTableWidgetItem(shortcut->GetName());
-        name->setData(kDocumentRole, QVariant::fromValue<QObject*>(shortcut));
+        name->setData(ManagerList::kDocumentRole, QVariant::fromValue<QObject*>(shortcut));
         m_Table->setItem(row, 2, name);
 
-        QToolButton* edit = RowButton(QStringLiteral("m_Edit"), QStringLiteral("ValdruneEdit-24x24.png"), nullptr);
-        connect(edit, &QToolButton::clicked, this, [this, edit] { EditButton(edit); });
-        m_Table->setCellWidget(row, 0, edit);
+        SetEditButton(row, RowButton);
 
         auto* status = new QLabel;
         status->setAlignment(Qt::AlignCenter);
@@ -184,36 +145,11 @@ void ShortCutsWidget::FillRows()
         status->setPixmap(StatusPixmap(shortcut, extent));
         m_Table->setCellWidget(row, 1, status);
 
-        m_Table->setCellWidget(row, 3, MakeManageWidget());
+        m_Table->setCellWidget(row, 3, MakeManageWidget(RowButton));
         m_Table->setCellWidget(row, 4, MakeTypeWidget(shortcut));
     }
     ApplyTableSettings();
     ConnectCellChanged(wasConnected);
-}
-
-QWidget* ShortCutsWidget::MakeManageWidget()
-{
-    auto* manage = new QWidget;
-    manage->setObjectName(QStringLiteral("m_ManageWidget"));
-    auto* layout = new QHBoxLayout(manage);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    struct Entry {
-        const char* name;
-        const char* file;
-        void (ShortCutsWidget::*handler)(QObject*);
-    };
-    const Entry entries[] = {{"m_Clone", "ValdruneClone-24x24.png", &ShortCutsWidget::CloneButton},
-                             {"m_Save", "ValdruneSave-24x24.png", &ShortCutsWidget::SaveButton},
-                             {"m_Export", "ValdruneExport-24x24.png", &ShortCutsWidget::ExportButton},
-                             {"m_Delete", "ValdruneDel-24x24.png", &ShortCutsWidget::DeleteButton}};
-    for (const Entry& entry : entries) {
-        QToolButton* button = RowButton(QLatin1String(entry.name), QLatin1String(entry.file), manage);
-        auto handler = entry.handler;
-        connect(button, &QToolButton::clicked, this, [this, button, handler] { (this->*handler)(button); });
-        layout->addWidget(button);
-    }
-    return manage;
 }
 
 QWidget* ShortCutsWidget::MakeTypeWidget(const XmlFunctionQt* shortcut)
@@ -238,28 +174,6 @@ QWidget* ShortCutsWidget::MakeTypeWidget(const XmlFunctionQt* shortcut)
     return type;
 }
 
-void ShortCutsWidget::ApplyTableSettings()
-{
-    m_Table->verticalHeader()->hide();
-    m_Table->hide();
-    m_Table->resizeColumnsToContents();
-    m_Table->show();
-    m_Table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_Table->setMouseTracking(false);
-    m_Table->setAttribute(Qt::WA_Hover, false);
-    m_Table->setFocusPolicy(Qt::NoFocus);
-    m_Table->viewport()->setFocusPolicy(Qt::NoFocus);
-    m_Table->viewport()->setMouseTracking(false);
-    m_Table->viewport()->setAttribute(Qt::WA_Hover, false);
-    m_Table->setEditTriggers(QAbstractItemView::DoubleClicked);
-    QHeaderView* header = m_Table->horizontalHeader();
-    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(2, QHeaderView::Stretch);
-    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(4, QHeaderView::Stretch);
-}
-
 void ShortCutsWidget::UpdateRow(XmlFunctionQt* shortcut)
 {
     if (!shortcut || !m_Table)
@@ -269,9 +183,7 @@ void ShortCutsWidget::UpdateRow(XmlFunctionQt* shortcut)
         if (!name || ShortCutsFunctionsList::FunctionOfItem(name) != shortcut)
             continue;
         if (auto* status = qobject_cast<QLabel*>(m_Table->cellWidget(row, 1))) {
-            const QPixmap current = status->pixmap(Qt::ReturnByValue);
-            const int extent = !current.isNull() ? current.width() : ScaleToScreen(18);
-            status->setPixmap(StatusPixmap(shortcut, extent));
+            status->setPixmap(StatusPixmap(shortcut, PixmapExtent(status)));
             if (name->text() != shortcut->GetName()) {
                 const QSignalBlocker blocker(m_Table);
                 name->setText(shortcut->GetName());
@@ -287,54 +199,15 @@ XmlFunctionQt* ShortCutsWidget::FunctionOfRow(int row) const
     return ShortCutsFunctionsList::FunctionOfItem(m_Table->item(row, 2));
 }
 
-int ShortCutsWidget::RowOfCellWidget(const QObject* widget) const
-{
-    if (!widget)
-        return -1;
-    for (int row = 0; row < m_Table->rowCount(); ++row) {
-        for (int column = 0; column < m_Table->columnCount(); ++column) {
-            if (m_Table->cellWidget(row, column) == widget)
-                return row;
-        }
-    }
-    return -1;
-}
-
-void ShortCutsWidget::CellDoubleClicked(int row, int column)
-{
-    if (m_Table->rowCount() == 0 || column != 2)
-        return;
-    if (QTableWidgetItem* item = m_Table->item(row, column))
-        m_RememberedName = item->text();
-}
-
 void ShortCutsWidget::CellChanged(int row, int column)
 {
     Q_UNUSED(column);
-    if (m_Table->rowCount() == 0)
-        return;
-    QTableWidgetItem* item = m_Table->item(row, 2);
-    if (!item)
-        return;
     XmlFunctionQt* shortcut = FunctionOfRow(row);
-    if (!shortcut) {
-        const QSignalBlocker blocker(m_Table);
-        item->setText(QString());
+    QString text;
+    QString oldName;
+    // An empty name is refused: the stored one comes back at once.
+    if (!TakeRename(row, shortcut, shortcut ? shortcut->GetName() : QString(), false, text, oldName))
         return;
-    }
-    const QString stored = shortcut->GetName();
-    const QString text = item->text();
-    if (text.isEmpty()) {
-        // An empty name is refused: the stored one comes back at once.
-        const QSignalBlocker blocker(m_Table);
-        item->setText(stored);
-        return;
-    }
-    if (text == stored)
-        return;
-    // The name the rename replaces: the one seen at the double click, else
-    // the stored one, so a refused clash never leaves an empty name.
-    const QString oldName = m_RememberedName.isEmpty() ? stored : m_RememberedName;
     shortcut->SetProperty(QStringLiteral("name"), text);
     if (!EnsureRecipient())
         return;
@@ -357,7 +230,7 @@ void ShortCutsWidget::EditButton(QObject* button)
 
 void ShortCutsWidget::CloneButton(QObject* button)
 {
-    XmlFunctionQt* shortcut = FunctionOfRow(RowOfCellWidget(button ? button->parent() : nullptr));
+    XmlFunctionQt* shortcut = FunctionOfRow(RowOfManageButton(button));
     if (!shortcut)
         return;
     Valdrune::DuplicateFunction(shortcut);
@@ -366,7 +239,7 @@ void ShortCutsWidget::CloneButton(QObject* button)
 
 void ShortCutsWidget::SaveButton(QObject* button)
 {
-    XmlFunctionQt* shortcut = FunctionOfRow(RowOfCellWidget(button ? button->parent() : nullptr));
+    XmlFunctionQt* shortcut = FunctionOfRow(RowOfManageButton(button));
     if (!shortcut)
         return;
     shortcut->Save();
@@ -375,22 +248,17 @@ void ShortCutsWidget::SaveButton(QObject* button)
 
 void ShortCutsWidget::ExportButton(QObject* button)
 {
-    XmlFunctionQt* shortcut = FunctionOfRow(RowOfCellWidget(button ? button->parent() : nullptr));
+    XmlFunctionQt* shortcut = FunctionOfRow(RowOfManageButton(button));
     if (!shortcut)
         return;
-    auto temporary = std::make_unique<XmlFunctionQt>(QString());
-    const QString path = DialogSeam::GetSaveFileName(
-        this, QStringLiteral("Export Current Shortcut"),
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QStringLiteral("Xml files (*.xml)"));
-    if (path.isEmpty())
-        return;
-    temporary->SetContent(GetExportText(*shortcut, Valdrune::GetCustomScripts()));
-    temporary->SaveToFile(path);
+    XmlFunctionQt temporary{QString()};
+    ExportDocument(temporary, QStringLiteral("Export Current Shortcut"),
+                   [shortcut] { return GetExportText(*shortcut, Valdrune::GetCustomScripts()); });
 }
 
 void ShortCutsWidget::DeleteButton(QObject* button)
 {
-    XmlFunctionQt* shortcut = FunctionOfRow(RowOfCellWidget(button ? button->parent() : nullptr));
+    XmlFunctionQt* shortcut = FunctionOfRow(RowOfManageButton(button));
     if (!shortcut)
         return;
     MainWindowQt::RemoveFunctionFromEditorCombobox(shortcut);

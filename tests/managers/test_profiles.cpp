@@ -8,27 +8,12 @@
 #include "kprofiletab.h"
 #include "kprofileslistwidget.h"
 #include "kprofilesmanagerwidget.h"
-#include "managers_test_util.h"
+#include "manager_table_test.h"
 
 namespace managers_test {
 namespace {
 
-class ProfileManagerTest : public ManagersTest {
-protected:
-    static int RowOf(QTableWidget* table, const QString& name)
-    {
-        for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, 2) && table->item(row, 2)->text() == name)
-                return row;
-        return -1;
-    }
-    static QToolButton* Button(QTableWidget* table, int row, const char* name)
-    {
-        if (QString(name) == "m_Edit")
-            return qobject_cast<QToolButton*>(table->cellWidget(row, 0));
-        return table->cellWidget(row, 3)->findChild<QToolButton*>(name);
-    }
-};
+class ProfileManagerTest : public ManagerTableTest {};
 
 TEST_F(ProfileManagerTest, RowsShowNameLockTypeAndQuickSlotStatus)
 {

@@ -11,13 +11,13 @@
 #include "kfunctionmimedata.h"
 #include "kshortcutsmanagerwidget.h"
 #include "kshortcutswidget.h"
-#include "managers_test_util.h"
+#include "manager_table_test.h"
 #include "modal_closer.h"
 
 namespace managers_test {
 namespace {
 
-class ShortcutManagerTest : public ManagersTest {
+class ShortcutManagerTest : public ManagerTableTest {
 protected:
     static QStringList Names(QTableWidget* table)
     {
@@ -25,19 +25,6 @@ protected:
         for (int row = 0; row < table->rowCount(); ++row)
             names.append(table->item(row, 2) ? table->item(row, 2)->text() : QString("<none>"));
         return names;
-    }
-    static int RowOf(QTableWidget* table, const QString& name)
-    {
-        for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, 2) && table->item(row, 2)->text() == name)
-                return row;
-        return -1;
-    }
-    static QToolButton* Button(QTableWidget* table, int row, const char* name)
-    {
-        if (QString(name) == "m_Edit")
-            return qobject_cast<QToolButton*>(table->cellWidget(row, 0));
-        return table->cellWidget(row, 3)->findChild<QToolButton*>(name);
     }
 };
 

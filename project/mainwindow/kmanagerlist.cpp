@@ -1,0 +1,46 @@
+#include "kmanagerlist.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include "kdragseam.h"
+
+namespace ValdruneQt {
+
+ManagerList::ManagerList(QWidget* parent) : QTableWidget(parent) {}
+
+ManagerList::~ManagerList() = default;
+
+void ManagerList::MakeStill(QAbstractItemView* view)
+{
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->viewport()->setFocusPolicy(Qt::NoFocus);
+    view->setMouseTracking(false);
+    view->viewport()->setMouseTracking(false);
+    view->setAttribute(Qt::WA_Hover, false);
+    view->viewport()->setAttribute(Qt::WA_Hover, false);
+}
+
+void ManagerList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QTableWidget::mousePressEvent(event);
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    QString text;
+    QMimeData* payload = DragPayload(item(index.row(), index.column()), text);
+    if (!payload)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(payload);
+    drag->setPixmap(DragSeam::TextPixmap(text, this, false));
+    DragSeam::Exec(drag);
+    QTableWidget::mousePressEvent(event);
+}
+
+} // namespace ValdruneQt
