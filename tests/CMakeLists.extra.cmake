@@ -2,6 +2,43 @@
 # plug-in modules that the host program's tests load, and the screen test of
 # the host program.
 
+# valdrune_screen_test(<name> <program> <filter> [XVFB] [SCREENSHOTS]
+#                      [TIMEOUT <seconds>] [ENV <variable=value>...])
+# The test program's tests that match the gtest filter, registered as the
+# one test <name>, which holds the virtual X server lock (the screen tests start an X server each
+# and hold keys on the real clock: one at a time, so that neither the
+# display numbers nor the timing of one depends on the others). XVFB: the
+# program itself runs under xvfb-run on a 1280x1024 screen with the xcb
+# platform; otherwise it runs offscreen (and starts the host program under
+# an X server of its own). ENV: more of the environment, after the
+# platform; SCREENSHOTS: the pictures' folder last. TIMEOUT: 120 unless given.
+function(valdrune_screen_test name program filter)
+  cmake_parse_arguments(SCREEN "XVFB;SCREENSHOTS" "TIMEOUT" "ENV" ${ARGN})
+  if(SCREEN_XVFB)
+    add_test(NAME ${name}
+      COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${program}> --gtest_filter=${filter})
+    set(environment "QT_QPA_PLATFORM=xcb")
+  else()
+    add_test(NAME ${name} COMMAND ${program} --gtest_filter=${filter})
+    set(environment "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(APPEND environment ${SCREEN_ENV})
+  if(SCREEN_SCREENSHOTS)
+    list(APPEND environment "VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+  endif()
+  if(NOT SCREEN_TIMEOUT)
+    set(SCREEN_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${environment}"
+    TIMEOUT ${SCREEN_TIMEOUT}
+    RESOURCE_LOCK xvfb)
+endfunction()
+
+# What the tests that run the host program are given: the host program and
+# the plug-in folder of the real modules.
+set(HOST_RUN_ENV "VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>" "VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR}")
+
 set(TEST_PLUGIN_DIR ${CMAKE_CURRENT_BINARY_DIR}/plugins)
 set(TEST_BROKEN_PLUGIN_DIR ${CMAKE_CURRENT_BINARY_DIR}/brokenplugins)
 
@@ -39,11 +76,8 @@ if(TARGET test_hostapp)
     add_dependencies(test_hostapp valdrune-host)
     # The screen test runs the host program under a virtual X server; it is
     # skipped when the test program runs without these settings.
-    add_test(NAME hostapp_screen
-      COMMAND test_hostapp --gtest_filter=HostScreen.*)
-    set_tests_properties(hostapp_screen PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_TEST_PLUGINS=${TEST_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-      TIMEOUT 120)
+    valdrune_screen_test(hostapp_screen test_hostapp HostScreen.* SCREENSHOTS
+      ENV "VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>" "VALDRUNE_TEST_PLUGINS=${TEST_PLUGIN_DIR}")
   endif()
 endif()
 
@@ -59,11 +93,7 @@ if(TARGET test_plugin AND TARGET Valdrune)
   target_compile_definitions(test_plugin PRIVATE VALDRUNE_MODULE_FILE="$<TARGET_FILE:Valdrune>")
   if(TARGET valdrune-host)
     add_dependencies(test_plugin valdrune-host)
-    add_test(NAME plugin_end_to_end
-      COMMAND test_plugin --gtest_filter=PluginEndToEnd.*)
-    set_tests_properties(plugin_end_to_end PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR}"
-      TIMEOUT 120)
+    valdrune_screen_test(plugin_end_to_end test_plugin PluginEndToEnd.* ENV ${HOST_RUN_ENV})
   endif()
 endif()
 
@@ -72,31 +102,20 @@ endif()
 # menus in the window's menu bar.
 if(TARGET test_hostapp AND TARGET valdrune-host AND TARGET Valdrune)
   add_dependencies(test_hostapp Valdrune)
-  add_test(NAME hostapp_pack_screen
-    COMMAND test_hostapp --gtest_filter=HostPackScreen.*)
-  set_tests_properties(hostapp_pack_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 120)
+  valdrune_screen_test(hostapp_pack_screen test_hostapp HostPackScreen.* SCREENSHOTS ENV ${HOST_RUN_ENV})
 endif()
 
 # The plug-in's main window opened from its menu in the host program, under
 # a virtual X server of 1280x1024.
 if(TARGET test_hostapp AND TARGET valdrune-host AND TARGET Valdrune)
-  add_test(NAME hostapp_mainwindow_screen
-    COMMAND test_hostapp --gtest_filter=HostMainWindowScreen.*)
-  set_tests_properties(hostapp_mainwindow_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 120)
+  valdrune_screen_test(hostapp_mainwindow_screen test_hostapp HostMainWindowScreen.* SCREENSHOTS
+    ENV ${HOST_RUN_ENV})
 endif()
 
 # The main window under a virtual X server: a real drag of a page between
 # the side panes, and a picture of the window.
 if(TARGET test_mainwindow)
-  add_test(NAME mainwindow_screen
-    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_mainwindow> --gtest_filter=MainWindowScreen.*)
-  set_tests_properties(mainwindow_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 120)
+  valdrune_screen_test(mainwindow_screen test_mainwindow MainWindowScreen.* XVFB SCREENSHOTS)
 endif()
 
 # The extension plug-in: its library is linked for the interfaces' own
@@ -112,89 +131,49 @@ if(TARGET test_extension AND TARGET Brannoch)
   target_compile_definitions(test_extension PRIVATE BRANNOCH_MODULE_FILE="$<TARGET_FILE:Brannoch>")
   if(TARGET valdrune-host AND TARGET Valdrune)
     add_dependencies(test_extension valdrune-host Valdrune)
-    add_test(NAME extension_host_script
-      COMMAND test_extension --gtest_filter=ExtensionHostRun.*)
-    set_tests_properties(extension_host_script PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR}"
-      TIMEOUT 120)
+    valdrune_screen_test(extension_host_script test_extension ExtensionHostRun.* ENV ${HOST_RUN_ENV})
     # The Windows interface restyling a host window, with screenshots.
-    add_test(NAME extension_windows_screen
-      COMMAND test_extension --gtest_filter=ExtensionWindowsScreen.*)
-    set_tests_properties(extension_windows_screen PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-      TIMEOUT 120)
+    valdrune_screen_test(extension_windows_screen test_extension ExtensionWindowsScreen.* SCREENSHOTS
+      ENV ${HOST_RUN_ENV})
   endif()
 endif()
 
 # The wheel-events page under a virtual X server: a picture of the page
 # with the built-in set.
 if(TARGET test_wheelevents)
-  add_test(NAME wheelevents_screen
-    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_wheelevents> --gtest_filter=WheelEventsScreen.*)
-  set_tests_properties(wheelevents_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 120)
+  valdrune_screen_test(wheelevents_screen test_wheelevents WheelEventsScreen.* XVFB SCREENSHOTS)
 endif()
 
 # The manager pages under a virtual X server: real drags of an action and of
 # a shortcut onto a target that reads them, and a picture of each page.
 if(TARGET test_managers)
-  add_test(NAME managers_screen
-    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_managers> --gtest_filter=ManagersScreen.*)
-  set_tests_properties(managers_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 120)
+  valdrune_screen_test(managers_screen test_managers ManagersScreen.* XVFB SCREENSHOTS)
 endif()
 
 # The shortcut editor in the host program under a virtual X server: variants
 # set through the tree's cells and plus buttons run on the next key press.
 if(TARGET test_editor AND TARGET valdrune-host AND TARGET Valdrune)
   add_dependencies(test_editor valdrune-host Valdrune)
-  add_test(NAME editor_host_screen
-    COMMAND test_editor --gtest_filter=EditorHostScreen.*)
-  set_tests_properties(editor_host_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 150)
+  valdrune_screen_test(editor_host_screen test_editor EditorHostScreen.* SCREENSHOTS TIMEOUT 150
+    ENV ${HOST_RUN_ENV})
 endif()
 
 # The visual-interface pop-up in the host program under a virtual X server:
 # a held key opens it, a press button runs its variant and closes it.
 if(TARGET test_hostapp AND TARGET valdrune-host AND TARGET Valdrune)
-  add_test(NAME hostapp_popup_screen
-    COMMAND test_hostapp --gtest_filter=HostPopupScreen.*)
-  set_tests_properties(hostapp_popup_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VALDRUNE_HOST=$<TARGET_FILE:valdrune-host>;VALDRUNE_PLUGINS=${VALDRUNE_PLUGIN_DIR};VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 150)
+  valdrune_screen_test(hostapp_popup_screen test_hostapp HostPopupScreen.* SCREENSHOTS TIMEOUT 150
+    ENV ${HOST_RUN_ENV})
 endif()
 
 # The shortcut editor's tools under a virtual X server: a real drag of a host
 # action from the action assigner onto a tap row of the variant tree, and
 # pictures of the script editor and the viewer.
 if(TARGET test_editor_tools)
-  add_test(NAME editor_tools_screen
-    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_editor_tools> --gtest_filter=ToolsScreen.*)
-  set_tests_properties(editor_tools_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 120)
+  valdrune_screen_test(editor_tools_screen test_editor_tools ToolsScreen.* XVFB SCREENSHOTS)
 endif()
 
 # The Profile page under a virtual X server: a picture of the page with the
 # host program's sample profile.
 if(TARGET test_profiles)
-  add_test(NAME profiles_screen
-    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:test_profiles> --gtest_filter=ProfilesScreen.*)
-  set_tests_properties(profiles_screen PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;VALDRUNE_SCREENSHOT_DIR=${CMAKE_CURRENT_BINARY_DIR}/screenshots"
-    TIMEOUT 120)
+  valdrune_screen_test(profiles_screen test_profiles ProfilesScreen.* XVFB SCREENSHOTS)
 endif()
-
-# The tests under xvfb-run start an X server each and hold keys on the real
-# clock: one at a time, so that neither the display numbers nor the timing
-# of one depends on the others.
-foreach(screen_test hostapp_screen plugin_end_to_end hostapp_pack_screen hostapp_mainwindow_screen
-        mainwindow_screen extension_host_script extension_windows_screen wheelevents_screen
-        managers_screen editor_host_screen hostapp_popup_screen editor_tools_screen profiles_screen)
-  if(TEST ${screen_test})
-    set_tests_properties(${screen_test} PROPERTIES RESOURCE_LOCK xvfb)
-  endif()
-endforeach()

@@ -7,53 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "host_run.h"
 #include "screen_checks.h"
 
 namespace {
-
-struct HostOutcome {
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-HostOutcome RunHost(const QString& host, const QString& plugins, const QString& scriptPath, const QByteArray& script)
-{
-    HostOutcome run;
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    EXPECT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (./dev.sh deps installs it)";
-    if (xvfbRun.isEmpty())
-        return run;
-    QFile file(scriptPath);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write(script);
-    file.close();
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), host,
-                            QStringLiteral("--plugins"), plugins, QStringLiteral("--quit"), QStringLiteral("--script"),
-                            scriptPath});
-    EXPECT_TRUE(process.waitForStarted(10000));
-    run.finished = process.waitForFinished(100000);
-    EXPECT_TRUE(run.finished) << "the host program did not quit";
-    if (!run.finished)
-        process.kill();
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // The geometry of the plug-in's window in the n-th "Windows:" line.
 QRect MainWindowGeometry(const QString& out, int n)
@@ -123,7 +85,9 @@ TEST(EditorHostScreen, AVariantSetInTheCellsRunsOnTheNextKeyPress)
                               "tap ctrl+H 2\n"
                               "wait 700\n"
                               "windows\n";
-    const HostOutcome run = RunHost(host, plugins, work.filePath(QStringLiteral("editor.txt")), script);
+    const valdrune_test::HostRun run = valdrune_test::RunHostScript(
+        host, {QStringLiteral("--plugins"), plugins, QStringLiteral("--quit")},
+        work.filePath(QStringLiteral("editor.txt")), script, 100000, QStringLiteral("1280x1024x24"));
     ASSERT_TRUE(run.finished);
     const QString& out = run.out;
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString() << "\nstdout:\n" << out.toStdString();

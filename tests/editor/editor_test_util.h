@@ -36,13 +36,7 @@ inline const QString kScriptId = QStringLiteral("ccccccccccccccccccccccccccccccc
 inline const QString kMainTime = QStringLiteral("1700000000101");
 inline const QString kOtherTime = QStringLiteral("1700000000102");
 
-inline void FlushEvents()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using valdrune_test::FlushEvents;
 
 // Runs the action when a modal widget of that kind is up (polling).
 template <typename Widget>

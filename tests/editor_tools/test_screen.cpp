@@ -1,14 +1,11 @@
 // Under a virtual X server (1280x1024) with the sample settings: a real drag
 // of a host action from the action assigner onto a tap row of the Shortcut
 // Editor's variant tree, and pictures of the script editor and the viewer.
-#include <QCursor>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 
 #include "../store/store_test_util.h"
@@ -21,6 +18,7 @@
 #include "kfunctionviewertabwidget.h"
 #include "kfunctionviewertreewidget.h"
 #include "kmainwindowqt.h"
+#include "screen_checks.h"
 #include "tools_test_util.h"
 
 using namespace tools_test;
@@ -63,16 +61,8 @@ protected:
     // blank or single-colour area.
     static QImage Shot(QWidget* widget, const QString& name)
     {
-        const QImage shot = widget->grab().toImage();
-        const QString path = QDir(qEnvironmentVariable("VALDRUNE_SCREENSHOT_DIR")).filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(shot.save(path));
-        EXPECT_EQ(shot.size(), widget->size() * shot.devicePixelRatio());
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 5)
-            for (int x = 0; x < shot.width(); x += 5)
-                colours.insert(shot.pixel(x, y));
-        EXPECT_GT(colours.size(), 10) << name.toStdString();
+        const QImage shot = valdrune_test::SaveShot(widget, name);
+        EXPECT_GT(valdrune_test::ColoursIn(shot, shot.rect(), 5), 10) << name.toStdString();
         return shot;
     }
     static bool Under(QWidget* top, QWidget* wanted, const QPoint& atInWanted)
@@ -138,28 +128,8 @@ TEST_F(ToolsScreen, AHostActionDragsFromTheAssignerOntoATapRow)
     const QPoint start = actions->visualRect(name).center();
     ASSERT_TRUE(Under(window, source, start));
 
-    // The drag runs its own loop: the moves and the release come from a timer.
-    QCursor::setPos(source->mapToGlobal(start));
-    QTest::qWait(50);
-    int step = 0;
-    QTimer timer;
-    timer.setInterval(30);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QWindow* handle = window->windowHandle();
-        const QPoint from = source->mapTo(window, start);
-        if (step < 14) {
-            const QPoint at = from + (end - from) * (step + 1) / 14;
-            QCursor::setPos(window->mapToGlobal(at));
-            QTest::mouseMove(handle, at);
-        } else {
-            QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, end);
-            timer.stop();
-        }
-        ++step;
-    });
-    timer.start();
-    QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, start);
-    QTest::qWait(400);
+    valdrune_test::DragByTimer(window, source, start, end, 14);
+    QTest::qWait(100);
     FlushEvents();
 
     QString action;

@@ -5,11 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "host_run.h"
 
 namespace {
 
@@ -20,8 +19,6 @@ TEST(ExtensionWindowsScreen, AScriptRestylesAndMaximizesAHostWindow)
     const QString shots = qEnvironmentVariable("VALDRUNE_SCREENSHOT_DIR");
     if (host.isEmpty() || plugins.isEmpty() || shots.isEmpty())
         GTEST_SKIP() << "run through the extension_windows_screen test, which names the host program";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (./dev.sh deps installs it)";
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     ASSERT_TRUE(QDir().mkpath(shots));
@@ -29,35 +26,25 @@ TEST(ExtensionWindowsScreen, AScriptRestylesAndMaximizesAHostWindow)
     const QString after = QDir(shots).filePath(QStringLiteral("extension_windows_after.png"));
     QFile::remove(before);
     QFile::remove(after);
-    const QString script = work.filePath(QStringLiteral("restyle.txt"));
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        file.write("wait 200\n"
-                   "screenshot " + before.toUtf8() + "\n"
-                   "w = Windows.GetActiveWindow()\n"
-                   "Windows.GetShowWindow w\n"
-                   "windows\n"
-                   "Windows.RemoveWindowFrameAndCaption w\n"
-                   "Windows.SetWindowOnTop w true\n"
-                   "Windows.ShowWindow w 3\n"
-                   "wait 500\n"
-                   "Windows.GetShowWindow w\n"
-                   "windows\n"
-                   "screenshot " + after.toUtf8() + "\n");
-    }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), host,
-                            QStringLiteral("--plugins"), plugins, QStringLiteral("--quit"), QStringLiteral("--script"),
-                            script});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(process.waitForFinished(90000)) << "the host program did not quit";
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << err.toStdString() << "\nstdout:\n" << out.toStdString();
+    const QByteArray script = "wait 200\n"
+                              "screenshot " + before.toUtf8() + "\n"
+                              "w = Windows.GetActiveWindow()\n"
+                              "Windows.GetShowWindow w\n"
+                              "windows\n"
+                              "Windows.RemoveWindowFrameAndCaption w\n"
+                              "Windows.SetWindowOnTop w true\n"
+                              "Windows.ShowWindow w 3\n"
+                              "wait 500\n"
+                              "Windows.GetShowWindow w\n"
+                              "windows\n"
+                              "screenshot " + after.toUtf8() + "\n";
+    const valdrune_test::HostRun run = valdrune_test::RunHostScript(
+        host, {QStringLiteral("--plugins"), plugins, QStringLiteral("--quit")},
+        work.filePath(QStringLiteral("restyle.txt")), script, 90000, QStringLiteral("1280x1024x24"));
+    ASSERT_TRUE(run.finished);
+    const QString& out = run.out;
+    const QString& err = run.err;
+    EXPECT_EQ(run.exitCode, 0) << err.toStdString() << "\nstdout:\n" << out.toStdString();
 
     // The window's show state and geometry before and after, as the
     // interface and the host program report them.

@@ -35,10 +35,7 @@ inline const QString kThetaId = QStringLiteral("cccccccccccccccccccccccccccccccc
 // Runs what was deleted later.
 inline void FlushDeletes()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    valdrune_test::FlushEvents();
 }
 
 class MainWindowTest : public valdrune_test::PluginTest {

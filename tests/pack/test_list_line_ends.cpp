@@ -1,18 +1,16 @@
 // The pack's list file: a carriage return is a line end only before "\n";
 // one inside a line leaves the name not bare, and it is refused as such.
-#include "kkestraboxpackloader.h"
-#include "pack_test_util.h"
+#include "list_file_test.h"
 
 using namespace ValdruneQt;
 using namespace pack_test;
 
 namespace {
 
-class ListLineEndsTest : public PackTest {};
+class ListLineEndsTest : public ListFileTest {};
 
 TEST_F(ListLineEndsTest, CarriageReturnInsideANameIsNotDropped)
 {
-    WriteFile(HostScriptsDir(), "Present.ms", Framed("", "\r\nprint \"present\"", ""));
     WriteFile(HostScriptsDir(), "Other.ms", Framed("", "\r\nprint \"other\"", ""));
     struct Case {
         const char* list;
@@ -27,13 +25,10 @@ TEST_F(ListLineEndsTest, CarriageReturnInsideANameIsNotDropped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        platform::test::ClearListener();
-        platform::test::ClearScriptRuns();
-        WriteFile(ListFileDir(), "log.txt", c.list);
-        RunKestraboxListedScripts();
+        RunList(c.list);
         EXPECT_EQ(Ran(L"present"), c.runs);
         EXPECT_FALSE(Ran(L"other"));
-        EXPECT_EQ(Listener().find(L"bare file name is required") != std::wstring::npos, c.refused);
+        EXPECT_EQ(Refusals() > 0, c.refused);
     }
 }
 

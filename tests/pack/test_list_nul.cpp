@@ -1,19 +1,17 @@
 // The pack's list file: a NUL byte inside a line is part of the name, which
 // is then not bare and is refused; the name before it is not run in its
 // place.
-#include "kkestraboxpackloader.h"
-#include "pack_test_util.h"
+#include "list_file_test.h"
 
 using namespace ValdruneQt;
 using namespace pack_test;
 
 namespace {
 
-class ListNulTest : public PackTest {};
+class ListNulTest : public ListFileTest {};
 
 TEST_F(ListNulTest, NulInsideANameDoesNotCutIt)
 {
-    WriteFile(HostScriptsDir(), "Present.ms", Framed("", "\r\nprint \"present\"", ""));
     struct Case {
         std::string list;
         bool runs;    // Present.ms runs
@@ -28,17 +26,9 @@ TEST_F(ListNulTest, NulInsideANameDoesNotCutIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.list));
-        platform::test::ClearListener();
-        platform::test::ClearScriptRuns();
-        WriteFile(ListFileDir(), "log.txt", c.list);
-        RunKestraboxListedScripts();
+        RunList(c.list);
         EXPECT_EQ(Ran(L"present"), c.runs);
-        int refusals = 0;
-        const std::wstring listener = Listener();
-        for (size_t at = listener.find(L"bare file name is required"); at != std::wstring::npos;
-             at = listener.find(L"bare file name is required", at + 1))
-            ++refusals;
-        EXPECT_EQ(refusals, c.refusals) << testing::PrintToString(listener);
+        EXPECT_EQ(Refusals(), c.refusals) << testing::PrintToString(Listener());
     }
 }
 

@@ -21,10 +21,12 @@ struct HostRun {
 };
 
 // Writes the script text to scriptPath and runs host with the arguments
-// followed by --script scriptPath. Fails the test when xvfb-run is missing
-// or the program does not start.
+// followed by --script scriptPath, on an X server screen of that size
+// ("WIDTHxHEIGHTxDEPTH"). Fails the test when xvfb-run is missing or the
+// program does not start.
 inline HostRun RunHostScript(const QString& host, QStringList arguments, const QString& scriptPath,
-                             const QByteArray& script, int timeoutMs = 90000)
+                             const QByteArray& script, int timeoutMs = 90000,
+                             const QString& screen = QStringLiteral("1600x1000x24"))
 {
     HostRun run;
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
@@ -41,8 +43,7 @@ inline HostRun RunHostScript(const QString& host, QStringList arguments, const Q
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the X server's platform, not offscreen
     process.setProcessEnvironment(environment);
     arguments << QStringLiteral("--script") << scriptPath;
-    process.start(xvfbRun, QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
-                                       QStringLiteral("-screen 0 1600x1000x24"), host} +
+    process.start(xvfbRun, QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen, host} +
                                arguments);
     EXPECT_TRUE(process.waitForStarted(10000)) << "the host program did not start";
     run.finished = process.waitForFinished(timeoutMs);

@@ -1,8 +1,11 @@
 // Common set-up of the plug-in's tests: a fresh simulated host with its own
-// settings root, and the plug-in's module handle with its string table.
+// settings root, and the plug-in's module handle with its string table; and
+// the running of what was posted and deleted later.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +17,15 @@
 #include "testcontrol.h"
 
 namespace valdrune_test {
+
+// Runs what was posted and deleted later, a few rounds deep.
+inline void FlushEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
 
 // Gives every test a clean simulation, an empty settings root and the
 // plug-in's texts.

@@ -68,10 +68,7 @@ inline const QString kExtraCategories = QStringLiteral(
 // Runs what was posted and deleted later.
 inline void Flush()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    valdrune_test::FlushEvents();
 }
 
 // What a message box showed and which button it was answered with.
