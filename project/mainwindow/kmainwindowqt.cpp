@@ -1,5 +1,7 @@
 #include "kmainwindowqt.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -178,8 +180,13 @@ void OpenMainWindow()
     if (!mainWindow)
         return;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        mainWindow->setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, mainWindow->size(), screen->availableGeometry()));
+        // Centred; a window larger than the screen keeps its top-left corner
+        // (the menus, the manager pages) on the screen.
+        const QRect available = screen->availableGeometry();
+        QRect rect = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, mainWindow->size(), available);
+        rect.moveLeft(std::max(rect.left(), available.left()));
+        rect.moveTop(std::max(rect.top(), available.top()));
+        mainWindow->setGeometry(rect);
     }
 }
 

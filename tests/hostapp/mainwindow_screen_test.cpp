@@ -1,17 +1,17 @@
 // The plug-in's main window opened the way a user opens it: from the
 // plug-in's menu in the host program's menu bar, with the real plug-in,
 // under a virtual X server of 1280x1024. The window must show as a top-level
-// window of its own, centred on the screen, with content of its own.
+// window of its own, centred on the screen (or, wider than the screen, with
+// its left edge at the screen's), with content of its own.
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "host_run.h"
+#include "screen_checks.h"
 
 namespace {
 
@@ -31,40 +31,28 @@ TEST(HostMainWindowScreen, TheValdruneMenuOpensTheMainWindowAsATopLevelWindow)
     const QString shots = qEnvironmentVariable("VALDRUNE_SCREENSHOT_DIR");
     if (host.isEmpty() || plugins.isEmpty() || shots.isEmpty())
         GTEST_SKIP() << "run through the hostapp_mainwindow_screen test, which names the host program";
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    ASSERT_FALSE(xvfbRun.isEmpty()) << "xvfb-run is missing (./dev.sh deps installs it)";
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     ASSERT_TRUE(QDir().mkpath(shots));
     const QString shot = QDir(shots).filePath(QStringLiteral("hostapp_mainwindow_screen.png"));
     QFile::remove(shot);
-    const QString script = work.filePath(QStringLiteral("open.txt"));
-    {
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        file.write("menubar\n"
-                   "menubar Valdrune\n"
-                   "windows\n"
-                   "menu Valdrune/Shortcut Manager\n"
-                   "wait 300\n"
-                   "windows\n"
-                   "screenshot " + shot.toUtf8() + "\n"
-                   "# the listener's way opens no second window\n"
-                   "Valdrune.ShowShortcutManager()\n"
-                   "windows\n");
-    }
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"), host,
-                            QStringLiteral("--plugins"), plugins, QStringLiteral("--quit"), QStringLiteral("--script"),
-                            script});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    ASSERT_TRUE(process.waitForFinished(90000)) << "the host program did not quit";
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << err.toStdString() << "\nstdout:\n" << out.toStdString();
+    const QByteArray script = "menubar\n"
+                              "menubar Valdrune\n"
+                              "windows\n"
+                              "menu Valdrune/Shortcut Manager\n"
+                              "wait 300\n"
+                              "windows\n"
+                              "screenshot " + shot.toUtf8() + "\n"
+                              "# the listener's way opens no second window\n"
+                              "Valdrune.ShowShortcutManager()\n"
+                              "windows\n";
+    const valdrune_test::HostRun run = valdrune_test::RunHostScript(
+        host, {QStringLiteral("--plugins"), plugins, QStringLiteral("--quit")},
+        work.filePath(QStringLiteral("open.txt")), script, 90000, QStringLiteral("1280x1024x24"));
+    ASSERT_TRUE(run.finished);
+    const QString& out = run.out;
+    const QString& err = run.err;
+    EXPECT_EQ(run.exitCode, 0) << err.toStdString() << "\nstdout:\n" << out.toStdString();
 
     // The plug-in's menu is in the host's bar, with the item of its action.
     const QStringList bar = LineStartingWith(out, QStringLiteral("Menu bar: ")).split(QStringLiteral(" | "));
@@ -72,7 +60,8 @@ TEST(HostMainWindowScreen, TheValdruneMenuOpensTheMainWindowAsATopLevelWindow)
     EXPECT_EQ(LineStartingWith(out, QStringLiteral("Menu Valdrune: ")), QStringLiteral("Shortcut Manager"));
 
     // Before: only the host window. After: the main window as a second
-    // top-level window, centred on the 1280x1024 screen; asked again, still one.
+    // top-level window, centred on the 1280x1024 screen where it fits, else
+    // with its menus and left pane on the screen; asked again, still one.
     const int first = out.indexOf(QStringLiteral("Windows: "));
     ASSERT_GE(first, 0) << out.toStdString();
     EXPECT_FALSE(LineStartingWith(out, QStringLiteral("Windows: ")).contains(QStringLiteral("Valdrune (")));
@@ -81,8 +70,16 @@ TEST(HostMainWindowScreen, TheValdruneMenuOpensTheMainWindowAsATopLevelWindow)
     const QRegularExpressionMatch m = mainEntry.match(after);
     ASSERT_TRUE(m.hasMatch()) << after.toStdString();
     const QRect geometry(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-    EXPECT_LE(std::abs(geometry.center().x() - 640), 1) << after.toStdString();
-    EXPECT_LE(std::abs(geometry.center().y() - 512), 1) << after.toStdString();
+    if (geometry.width() <= 1280) {
+        EXPECT_LE(std::abs(geometry.center().x() - 640), 1) << after.toStdString();
+    } else {
+        EXPECT_EQ(geometry.left(), 0) << after.toStdString();
+    }
+    if (geometry.height() <= 1024) {
+        EXPECT_LE(std::abs(geometry.center().y() - 512), 1) << after.toStdString();
+    } else {
+        EXPECT_EQ(geometry.top(), 0) << after.toStdString();
+    }
     EXPECT_GE(geometry.width(), 350);
     EXPECT_GE(geometry.height(), 200);
     const int third = out.indexOf(QStringLiteral("Windows: "), out.indexOf(QStringLiteral("Windows: "), first + 1) + 1);
@@ -94,13 +91,7 @@ TEST(HostMainWindowScreen, TheValdruneMenuOpensTheMainWindowAsATopLevelWindow)
     QImage image;
     ASSERT_TRUE(image.load(shot)) << "no screenshot at " << shot.toStdString() << "\n" << err.toStdString();
     EXPECT_EQ(image.size(), QSize(1280, 1024));
-    QSet<QRgb> colours;
-    const QRect inside = geometry.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); y += 3) {
-        for (int x = inside.left(); x <= inside.right(); x += 3)
-            colours.insert(image.pixel(x, y));
-    }
-    EXPECT_GT(colours.size(), 20) << "the main window's area is (nearly) plain";
+    EXPECT_GT(valdrune_test::ColoursIn(image, geometry, 3), 20) << "the main window's area is (nearly) plain";
     // Below the host window (800 high) the screen is empty: the main window
     // is not a child drawn inside the host window.
     EXPECT_EQ(image.pixel(1270, 1010), image.pixel(5, 1010));

@@ -1,5 +1,6 @@
 // The MAXScript interface "Valdrune" as the host's scripts reach it: its
 // descriptor, and its functions called through the stand-in's script engine.
+#include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -153,20 +154,23 @@ TEST_F(MxsInterfaceTest, ShowShortcutManagerOpensOneCentredWindowAndRaisesItLate
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->isWindow());
     EXPECT_EQ(first->parentWidget(), nullptr);
-    // Centred at the size it has once its layout has settled. The offscreen
-    // screen (800x600) is narrower than the window with its keyboard, and
-    // that platform pushes a left edge off the screen back by the frame's
-    // width: across, the centre may be off by that much.
+    // Centred at the size it has once its layout has settled; the offscreen
+    // screen (800x600) is narrower than the window with its keyboard, so the
+    // window's left edge is the screen's, where the menus and the manager
+    // pages can be reached.
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect expected = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, first->size(), available);
+    QRect expected = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, first->size(), available);
+    expected.moveLeft(std::max(expected.left(), available.left()));
+    expected.moveTop(std::max(expected.top(), available.top()));
     const QRect geometry = first->geometry();
     EXPECT_EQ(geometry.size(), expected.size());
     EXPECT_EQ(geometry.top(), expected.top());
-    const int frame = geometry.left() - first->frameGeometry().left();
-    if (expected.left() - frame >= available.left())
+    // (The offscreen platform keeps a window's frame on the screen.)
+    if (first->width() > available.width()) {
+        EXPECT_EQ(first->frameGeometry().left(), available.left()) << geometry.x();
+    } else {
         EXPECT_EQ(geometry.left(), expected.left());
-    else
-        EXPECT_LE(std::abs(geometry.center().x() - expected.center().x()), frame) << geometry.x();
+    }
 
     // Moved by the user, then asked for again: raised, not moved, not rebuilt.
     first->move(available.topLeft() + QPoint(37, 21));
