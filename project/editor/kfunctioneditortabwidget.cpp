@@ -44,79 +44,12 @@ void FunctionEditorTabWidget::SetMenuHandler(MenuHandler handler)
     menuHandler = handler;
 }
 
-FunctionEditorTabWidget::FunctionEditorTabWidget(const QString& inputType) : QWidget(nullptr), m_InputType(inputType)
+FunctionEditorTabWidget::FunctionEditorTabWidget(const QString& inputType) : FunctionTabWidgetBase(inputType)
 {
     setObjectName(QStringLiteral("ValdruneQt::FunctionEditorTabWidget"));
-    // 1. State and tables.
-    m_Unwrap = m_InputType == INPUT_TYPE_UNWRAP_UVW;
+    // The mode on show, its caption and picture.
     m_ModeIndex = 0;
-    m_ModeList = new ModeList;
-    struct Level {
-        int index;
-        const QString& name;
-        const QString& words;
-        int caption;
-        const char* icon;
-    };
-    const QString global = MODE_NAME_GLOBAL;
-    const QString objects = MODE_NAME_OBJECTS;
-    const QString deflt = MODE_NAME_DEFAULT;
-    const Level levels[] = {
-        {0, MODE_NAME_VERTEX, MODE_WORD_VERTICES, 26, "ValdrunePolyVertex-32x32"},
-        {1, MODE_NAME_EDGE, MODE_WORD_EDGES, 25, "ValdrunePolyEdge-32x32"},
-        {2, MODE_NAME_POLYGON, MODE_WORD_POLYGONS, 27, "ValdrunePolyFace-32x32"},
-        {3, MODE_NAME_BORDER, MODE_WORD_BORDERS, 28, "ValdrunePolyBorder-32x32"},
-        {4, MODE_NAME_ELEMENT, MODE_WORD_ELEMENTS, 29, "ValdrunePolyElement-32x32"},
-        {5, objects, objects, 30, "ValdruneObjects-32x32"},
-        {6, global, global, 30, "ValdruneOverride-32x32"},
-        {7, global, global, 31, "ValdruneOverride-32x32"},
-        {8, deflt, deflt, 24, "ValdruneOverride-32x32"},
-    };
-    for (const Level& level : levels) {
-        if (m_Unwrap && (level.index == 3 || level.index == 4))
-            continue;
-        m_LevelNames[level.index] = level.name;
-        m_LevelWords[level.index] = level.words;
-        m_CaptionTable[level.index] = level.caption;
-        if (level.index != 6)
-            m_NameTable[level.name] = level.index;
-    }
-
-    // 3. to 5. The mode on show.
-    XmlFunctionQt* function = Valdrune::GetSelectedFunction();
-    MakeModesList(function);
-    m_ModeIndex = m_CurrentMode ? m_NameTable.value(m_CurrentMode->name, 0) : 0;
-    bool emptyCaption = false;
-    // The rules apply one after the other: a global "No modifier" input
-    // shows its "global" mode, not "objects".
-    if (m_InputType == INPUT_TYPE_NO_MODIFIER)
-        m_ModeIndex = 5;
-    if (m_InputType == INPUT_TYPE_SINGLE_TAP || m_InputType == INPUT_TYPE_MULTI_TAP) {
-        m_ModeIndex = 6;
-        emptyCaption = true;
-    }
-    if (function) {
-        QDomNode node;
-        const int kind = function->GetDependent();
-        if (m_InputType == INPUT_TYPE_OVERRIDE_MODE)
-            m_ModeIndex = 7;
-        else if (kind >= FUNCTION_KIND_SINGLE_TAP && kind <= FUNCTION_KIND_GLOBAL)
-            m_ModeIndex = 6;
-        else if (kind == FUNCTION_KIND_CONTEXT && function->FindMode(m_InputType, MODE_NAME_GLOBAL, node))
-            m_ModeIndex = 6;
-    }
-    // 6. Caption.
-    if (!emptyCaption)
-        m_Caption.setText(GetQString(m_CaptionTable.value(m_ModeIndex, 30)));
-    // 7. Picture.
-    QStringList icons = {QStringLiteral("ValdrunePolyVertex-32x32"), QStringLiteral("ValdrunePolyEdge-32x32"),
-                         QStringLiteral("ValdrunePolyFace-32x32")};
-    if (!m_Unwrap)
-        icons << QStringLiteral("ValdrunePolyBorder-32x32") << QStringLiteral("ValdrunePolyElement-32x32")
-              << QStringLiteral("ValdruneObjects-32x32");
-    icons << QStringLiteral("ValdruneOverride-32x32");
-    m_Picture.LoadIcons(QStringLiteral(":/Icons/32x32/UI/Icons/"), icons, QStringLiteral("png"));
-    m_Picture.SetState(m_ModeIndex);
+    InitModes(Valdrune::GetSelectedFunction());
     // 8. Widgets; 9. buttons.
     BuildWidgets();
     ApplyButtonFlags();
@@ -132,7 +65,6 @@ FunctionEditorTabWidget::~FunctionEditorTabWidget()
     // The tree points back to this tab: it goes first.
     delete m_Tree;
     m_Tree = nullptr;
-    delete m_ModeList;
 }
 
 void FunctionEditorTabWidget::BuildWidgets()
@@ -148,20 +80,9 @@ void FunctionEditorTabWidget::BuildWidgets()
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->setContentsMargins(0, 0, 0, 0);
-    auto makeButton = [&](const QString& name, const char* icon) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(name);
-        button->setMinimumSize(s, s);
-        button->setMaximumSize(s, s);
-        button->setIconSize(QSize(s, s));
-        button->setText(QStringLiteral("..."));
-        button->setStyleSheet(QStringLiteral("background:transparent"));
-        button->setIcon(QIcon(QString::fromLatin1(icon)));
-        return button;
-    };
-    m_addButton = makeButton(QStringLiteral("m_addButton"), ":/Icons/26x26/UI/Icons/ValdrunePls-26x26.png");
-    m_prevButton = makeButton(QStringLiteral("m_prevButton"), ":/Icons/26x26/UI/Icons/ValdruneBck-26x26.png");
-    m_nextButton = makeButton(QStringLiteral("m_nextButton"), ":/Icons/26x26/UI/Icons/ValdruneFrw-26x26.png");
+    m_addButton = MakeHeaderButton(QStringLiteral("m_addButton"), ":/Icons/26x26/UI/Icons/ValdrunePls-26x26.png");
+    m_prevButton = MakeHeaderButton(QStringLiteral("m_prevButton"), ":/Icons/26x26/UI/Icons/ValdruneBck-26x26.png");
+    m_nextButton = MakeHeaderButton(QStringLiteral("m_nextButton"), ":/Icons/26x26/UI/Icons/ValdruneFrw-26x26.png");
     m_ModeMenu = new QMenu(this);
     m_addButton->setMenu(m_ModeMenu);
     m_addButton->setPopupMode(QToolButton::InstantPopup);
@@ -197,57 +118,6 @@ void FunctionEditorTabWidget::ApplyButtonFlags()
     m_nextButton->setVisible(m_PrevNextVisible);
 }
 
-QStringList FunctionEditorTabWidget::ModeNames() const
-{
-    QStringList names;
-    for (ModeList::Node* node = m_ModeList->Head(); node; node = node->next)
-        names.append(node->name);
-    return names;
-}
-
-int FunctionEditorTabWidget::KindRulesIndex(XmlFunctionQt* function, int index) const
-{
-    if (m_InputType == INPUT_TYPE_OVERRIDE_MODE)
-        return 7;
-    if (m_InputType == INPUT_TYPE_NO_MODIFIER)
-        index = 5;
-    if (m_InputType == INPUT_TYPE_SINGLE_TAP || m_InputType == INPUT_TYPE_MULTI_TAP ||
-        m_InputType == INPUT_TYPE_MULTI_TAP_MODE)
-        index = 6;
-    if (function) {
-        const int kind = function->GetDependent();
-        QDomNode node;
-        if (kind >= FUNCTION_KIND_SINGLE_TAP && kind <= FUNCTION_KIND_GLOBAL)
-            index = 6;
-        else if (kind == FUNCTION_KIND_CONTEXT && function->FindMode(m_InputType, MODE_NAME_GLOBAL, node))
-            index = 6;
-    }
-    return index;
-}
-
-void FunctionEditorTabWidget::MakeModesList(XmlFunctionQt* function)
-{
-    m_ModeList->Clear();
-    m_CurrentMode = nullptr;
-    QStringList names;
-    if (function)
-        function->GetModeNames(m_InputType, names);
-    if (!names.isEmpty()) {
-        static const char* const keys[] = {"default", "vertex", "edge", "polygon", "border", "element"};
-        for (const char* key : keys) {
-            for (const QString& name : names) {
-                if (name.toLower().contains(QLatin1String(key)))
-                    m_ModeList->Append(name);
-            }
-        }
-    }
-    m_CurrentMode = m_ModeList->Find(m_LevelNames.value(m_ModeIndex));
-    if (!m_CurrentMode) {
-        m_ModeIndex = KindRulesIndex(function, 0);
-        m_CurrentMode = m_ModeList->Head();
-    }
-}
-
 int FunctionEditorTabWidget::SetMode(const QString& mode)
 {
     if (m_NameTable.contains(mode))
@@ -268,12 +138,7 @@ void FunctionEditorTabWidget::GetPreviousMode(QString& mode) const
 void FunctionEditorTabWidget::RefreshTab(int selection, int modifiers)
 {
     XmlFunctionQt* function = Valdrune::GetSelectedFunction();
-    const int kind = function ? function->GetDependent() : 0;
-    const bool tapInput = m_InputType == INPUT_TYPE_SINGLE_TAP || m_InputType == INPUT_TYPE_MULTI_TAP ||
-                          m_InputType == INPUT_TYPE_MULTI_TAP_MODE;
-    if (!tapInput && !(kind >= FUNCTION_KIND_SINGLE_TAP && kind <= FUNCTION_KIND_GLOBAL))
-        m_Caption.setText(GetQString(m_CaptionTable.value(m_ModeIndex, 30)));
-    m_Picture.SetState(m_ModeIndex);
+    ShowModeHeader(function);
     if (function) {
         QStringList names;
         function->GetModeNames(m_InputType, names);
@@ -292,20 +157,14 @@ void FunctionEditorTabWidget::RefreshTab(int selection, int modifiers)
 
 void FunctionEditorTabWidget::on_prevButton_clicked()
 {
-    if (!m_CurrentMode)
-        return;
-    m_CurrentMode = m_CurrentMode->prev ? m_CurrentMode->prev : m_ModeList->Tail();
-    m_ModeIndex = m_NameTable.value(m_CurrentMode->name, 0);
-    RefreshTab(-1, -1);
+    if (StepMode(-1))
+        RefreshTab(-1, -1);
 }
 
 void FunctionEditorTabWidget::on_nextButton_clicked()
 {
-    if (!m_CurrentMode)
-        return;
-    m_CurrentMode = m_CurrentMode->next ? m_CurrentMode->next : m_ModeList->Head();
-    m_ModeIndex = m_NameTable.value(m_CurrentMode->name, 0);
-    RefreshTab(-1, -1);
+    if (StepMode(+1))
+        RefreshTab(-1, -1);
 }
 
 void FunctionEditorTabWidget::FillModeMenu()

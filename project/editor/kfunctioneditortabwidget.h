@@ -6,13 +6,10 @@
 // Works on the store's selected shortcut and keeps none. UI thread only.
 #pragma once
 
-#include <QLabel>
 #include <QMap>
 #include <QString>
-#include <QWidget>
 
-#include "kmodelist.h"
-#include "kpicturemulti.h"
+#include "kfunctiontabwidgetbase.h"
 
 class QAction;
 class QMenu;
@@ -22,14 +19,12 @@ class QToolButton;
 namespace ValdruneQt {
 
 class FunctionEditorTreeWidget;
-class XmlFunctionQt;
 
-class FunctionEditorTabWidget : public QWidget {
+class FunctionEditorTabWidget : public FunctionTabWidgetBase {
 public:
     explicit FunctionEditorTabWidget(const QString& inputType);
     ~FunctionEditorTabWidget() override;
 
-    void MakeModesList(XmlFunctionQt* function);
     // The index of the mode name (kept when the name is unknown).
     int SetMode(const QString& mode);
     void RefreshTab(int selection, int modifiers);
@@ -40,22 +35,14 @@ public:
     void ModeMenuTriggered(QAction* action);
     void slotCustomMenuRequested(const QPoint& position);
 
-    const QString& GetInputType() const { return m_InputType; }
     void SetInputType(const QString& inputType) { m_InputType = inputType; }
-    // The name of the mode on show; empty without one.
-    QString GetCurrentModeName() const { return m_CurrentMode ? m_CurrentMode->name : QString(); }
     bool HasCurrentMode() const { return m_CurrentMode != nullptr; }
-    int GetModeIndex() const { return m_ModeIndex; }
     void SetModeIndex(int index) { m_ModeIndex = index; }
     const QMap<QString, int>& GetNameTable() const { return m_NameTable; }
     // The caption's string id of the mode index.
     int CurrentCaptionId() const { return m_CaptionTable.value(m_ModeIndex, 30); }
-    // The listed modes, in order.
-    QStringList ModeNames() const;
 
     // ---- what the variant tree's fill sets --------------------------------
-    void SetCaptionText(const QString& text) { m_Caption.setText(text); }
-    void SetPictureState(int state) { m_Picture.SetState(state); }
     void SetPrevNextVisible(bool visible) { m_PrevNextVisible = visible; }
     void SetAddVisible(bool visible) { m_AddVisible = visible; }
     void SetAddEnabled(bool enabled) { m_AddEnabled = enabled; }
@@ -66,8 +53,6 @@ public:
     QToolButton* GetAddButton() const { return m_addButton; }
     QMenu* GetModeMenu() const { return m_ModeMenu; }
     QMenu* GetBlockMenu() const { return m_BlockMenu; }
-    QLabel* GetCaption() { return &m_Caption; }
-    PictureMulti* GetPicture() { return &m_Picture; }
 
     // What a block menu request offers before it runs: the entries shown,
     // by whatsThis, and whether "Paste block" is enabled. Empty: no menu.
@@ -83,7 +68,6 @@ public:
 private:
     void ApplyButtonFlags();
     void BuildWidgets();
-    int KindRulesIndex(XmlFunctionQt* function, int index) const;
 
     FunctionEditorTreeWidget* m_Tree = nullptr;
     QToolButton* m_prevButton = nullptr;
@@ -91,17 +75,6 @@ private:
     QToolButton* m_addButton = nullptr;
     QSpacerItem* m_Spacer = nullptr;
     QMenu* m_ModeMenu = nullptr;
-    bool m_Unwrap = false;
-    QString m_InputType;
-    int m_ModeIndex = 0;
-    PictureMulti m_Picture;
-    QLabel m_Caption;
-    ModeList* m_ModeList = nullptr;
-    ModeList::Node* m_CurrentMode = nullptr;
-    QMap<QString, int> m_NameTable;
-    QMap<int, QString> m_LevelNames;
-    QMap<int, QString> m_LevelWords;
-    QMap<int, int> m_CaptionTable;
     bool m_PrevNextVisible = true;
     bool m_AddVisible = true;
     bool m_AddEnabled = true;

@@ -534,13 +534,19 @@ void FunctionEditorTreeWidget::ApplyHeader()
     header->setStretchLastSection(true);
 }
 
-void FunctionEditorTreeWidget::ExpandToIndex(const QModelIndex& index)
+QStandardItem* FunctionEditorTreeWidget::BranchItem(const QModelIndex& index, QModelIndex& first) const
 {
     if (!m_Model || index.model() != m_Model)
-        return;
-    const QModelIndex first = index.sibling(index.row(), 0);
+        return nullptr;
+    first = index.sibling(index.row(), 0);
     QStandardItem* item = m_Model->itemFromIndex(first);
-    if (!item || !item->hasChildren())
+    return item && item->hasChildren() ? item : nullptr;
+}
+
+void FunctionEditorTreeWidget::ExpandToIndex(const QModelIndex& index)
+{
+    QModelIndex first;
+    if (!BranchItem(index, first))
         return;
     m_View->expand(first);
     if (first.parent().isValid() && !AllCategories()) {
@@ -551,11 +557,9 @@ void FunctionEditorTreeWidget::ExpandToIndex(const QModelIndex& index)
 
 void FunctionEditorTreeWidget::TableClicked(const QModelIndex& index)
 {
-    if (!m_Model || index.model() != m_Model)
-        return;
-    const QModelIndex first = index.sibling(index.row(), 0);
-    QStandardItem* item = m_Model->itemFromIndex(first);
-    if (!item || !item->hasChildren())
+    QModelIndex first;
+    QStandardItem* item = BranchItem(index, first);
+    if (!item)
         return;
     const bool wasExpanded = m_View->isExpanded(first);
     m_View->setExpanded(first, !wasExpanded);

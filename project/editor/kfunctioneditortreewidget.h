@@ -83,6 +83,9 @@ public slots:
 private:
     QString SelectionCaption(int kind, bool inputGlobal, const QString& effectiveMode, int selection) const;
     void ApplyHeader();
+    // The item of the index's row when that row has children (first: the
+    // row's first column); null otherwise or for another model's index.
+    QStandardItem* BranchItem(const QModelIndex& index, QModelIndex& first) const;
 
     QString m_InputType;
     QString m_ModeName;

@@ -17,9 +17,11 @@
 #include <memory>
 
 #include "kaddnewfunctiondlg.h"
+#include "kcardlayout.h"
 #include "kcatalogue.h"
 #include "kdialogseam.h"
 #include "kfunctions.h"
+#include "kimports.h"
 #include "kfunctionstab.h"
 #include "kfunctionversions.h"
 #include "klineedit.h"
@@ -59,15 +61,6 @@ void Post(int code, const QVariant& v1, const QVariant& v2)
 void PostListChanged(XmlFunctionQt* function)
 {
     Post(WM_FUNCTION_LIST_CHANGED, QVariant(false), QVariant::fromValue<QObject*>(function));
-}
-
-XmlFunctionQt* OtherNamed(const XmlFunctionQt* function, const QString& name)
-{
-    for (XmlFunctionQt* other : *Valdrune::GetFunctionsList()) {
-        if (other != function && other->GetName() == name)
-            return other;
-    }
-    return nullptr;
 }
 
 // Whether a file name is taken in the shortcuts folder: by a loaded
@@ -134,26 +127,13 @@ QToolButton* FunctionsTabCardWidget::MakeButton(const QString& name, const QStri
 void FunctionsTabCardWidget::BuildUi()
 {
     const int s20 = ScaleToScreen(20);
-    m_CardWidgetLayout = new QHBoxLayout(this);
-    m_CardWidgetLayout->setObjectName(QStringLiteral("m_CardWidgetLayout"));
-    m_CardWidgetLayout->setSpacing(10);
-    m_CardWidgetLayout->setContentsMargins(7, 16, 0, 7);
-    m_inCardMainLayout = new QVBoxLayout;
-    m_inCardMainLayout->setObjectName(QStringLiteral("m_inCardMainLayout"));
-    m_inCardMainLayout->setSpacing(10);
-    m_inCardMainLayout->setContentsMargins(0, 0, 0, 0);
-    m_inCardMainLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_CardWidgetLayout = CardLayout::Outer(this, QStringLiteral("m_CardWidgetLayout"), 10, QMargins(7, 16, 0, 7));
+    m_inCardMainLayout = CardLayout::Column(QStringLiteral("m_inCardMainLayout"), 10);
 
-    m_LineEditLbl = new QLabel(GetQString(32), this);
-    m_LineEditLbl->setObjectName(QStringLiteral("m_LineEditLbl"));
-    m_LineEditLbl->setContentsMargins(3, 0, 0, 0);
-    m_LineEditLbl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_LineEditLbl = CardLayout::Caption(GetQString(32), QStringLiteral("m_LineEditLbl"), this);
     m_inCardMainLayout->addWidget(m_LineEditLbl);
 
-    m_inCardEditLayout = new QHBoxLayout;
-    m_inCardEditLayout->setObjectName(QStringLiteral("m_inCardEditLayout"));
-    m_inCardEditLayout->setSpacing(10);
-    m_inCardEditLayout->setContentsMargins(0, 0, 0, 0);
+    m_inCardEditLayout = CardLayout::Row(QStringLiteral("m_inCardEditLayout"));
     m_LineEdit = new LineEdit(this);
     m_LineEdit->setObjectName(QStringLiteral("m_LineEdit"));
     m_LineEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -168,16 +148,10 @@ void FunctionsTabCardWidget::BuildUi()
         new QSpacerItem(ScaleToScreen(600), s20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     m_inCardMainLayout->addLayout(m_inCardEditLayout);
 
-    m_ComboboxLbl = new QLabel(GetQString(34), this);
-    m_ComboboxLbl->setObjectName(QStringLiteral("m_ComboboxLbl"));
-    m_ComboboxLbl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_ComboboxLbl->setContentsMargins(3, 0, 0, 0);
+    m_ComboboxLbl = CardLayout::Caption(GetQString(34), QStringLiteral("m_ComboboxLbl"), this);
     m_inCardMainLayout->addWidget(m_ComboboxLbl);
 
-    m_inCardComboboxLayout = new QHBoxLayout;
-    m_inCardComboboxLayout->setObjectName(QStringLiteral("m_inCardComboboxLayout"));
-    m_inCardComboboxLayout->setSpacing(10);
-    m_inCardComboboxLayout->setContentsMargins(0, 0, 0, 0);
+    m_inCardComboboxLayout = CardLayout::Row(QStringLiteral("m_inCardComboboxLayout"));
     m_Combobox = new QComboBox(this);
     m_Combobox->setObjectName(QStringLiteral("m_Combobox"));
     m_Combobox->setMinimumSize(ScaleToScreen(250), 0);
@@ -398,7 +372,7 @@ bool FunctionsTabCardWidget::ImportFunctionFile(const QString& path)
     } else {
         if (FileNameTaken(shortcut.get(), shortcut->GetFileName()))
             shortcut->SetFileName(GetUniqueFileName(shortcut.get()));
-        while (OtherNamed(shortcut.get(), shortcut->GetName())) {
+        while (FirstNamed<XmlFunctionQt>(Valdrune::GetFunctionsList(), shortcut->GetName(), shortcut.get())) {
             auto* dialog = new RenameDlgQt(kClashTitle, eRenameFunction, shortcut.get(), nullptr, nullptr,
                                            QStringLiteral("copy"));
             const int result = dialog->exec();
@@ -535,13 +509,14 @@ void FunctionsTabCardWidget::FunctionNameEditingFinished()
         return;
     disconnect(m_LineEdit, &QLineEdit::editingFinished, this, &FunctionsTabCardWidget::FunctionNameEditingFinished);
     QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList();
-    if (!list->isEmpty() && OtherNamed(function, function->GetName())) {
+    if (!list->isEmpty() && FirstNamed<XmlFunctionQt>(Valdrune::GetFunctionsList(), function->GetName(), function)) {
         for (XmlFunctionQt* other : *list) {
             if (other != function && other->GetFileName() == function->GetFileName())
                 function->SetFileName(GetUniqueFileName(function));
         }
         bool cancelled = false;
-        while (list->contains(function) && OtherNamed(function, function->GetName())) {
+        while (list->contains(function) &&
+               FirstNamed<XmlFunctionQt>(Valdrune::GetFunctionsList(), function->GetName(), function)) {
             auto* dialog = new RenameDlgQt(kClashTitle, eRenameFunction, function, this, nullptr,
                                            QStringLiteral("copy"));
             const int result = dialog->exec();

@@ -5,14 +5,10 @@
 // Nothing in it changes a document or posts a message. UI thread only.
 #pragma once
 
-#include <QLabel>
-#include <QMap>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
-#include "kmodelist.h"
-#include "kpicturemulti.h"
+#include "kfunctiontabwidgetbase.h"
 #include "kxmlfunctionqt.h"
 
 class QHBoxLayout;
@@ -24,7 +20,7 @@ namespace ValdruneQt {
 
 class FunctionViewerTreeWidget;
 
-class FunctionViewerTabWidget : public QWidget {
+class FunctionViewerTabWidget : public FunctionTabWidgetBase {
     Q_OBJECT
 public:
     // The shortcut is not owned; the tab forgets it when it is deleted and
@@ -32,24 +28,17 @@ public:
     FunctionViewerTabWidget(XmlFunctionQt* shortcut, const QString& inputType);
     ~FunctionViewerTabWidget() override;
 
-    void MakeModesList(XmlFunctionQt* shortcut);
     // Shows the current mode again (caption, picture, grid, buttons).
     void RefreshTab();
     void ApplyButtonStates();
 
     // The shown shortcut; null once it is gone.
     XmlFunctionQt* GetShortcut() const { return m_Shortcut.data(); }
-    const QString& GetInputType() const { return m_InputType; }
-    int GetModeIndex() const { return m_ModeIndex; }
-    QString GetCurrentModeName() const { return m_CurrentMode ? m_CurrentMode->name : QString(); }
-    QStringList ModeNames() const;
     FunctionViewerTreeWidget* GetTree() const { return m_Tree; }
     QToolButton* GetPrevButton() const { return m_prevButton; }
     QToolButton* GetNextButton() const { return m_nextButton; }
     QToolButton* GetUpButton() const { return m_upButton; }
     QToolButton* GetDownButton() const { return m_dwnButton; }
-    QLabel* GetCaption() { return &m_Caption; }
-    PictureMulti* GetPicture() { return &m_Picture; }
     QSpacerItem* GetHeaderSpacer() const { return m_HeaderSpacer; }
     QSpacerItem* GetSideSpacer() const { return m_SideSpacer; }
 
@@ -62,8 +51,6 @@ public:
     bool NextVisible() const { return m_NextVisible; }
     bool UpVisible() const { return m_UpVisible; }
     bool DownVisible() const { return m_DownVisible; }
-    void SetCaptionText(const QString& text) { m_Caption.setText(text); }
-    void SetPictureState(int state) { m_Picture.SetState(state); }
 
 public slots:
     void on_prevButton_clicked();
@@ -73,7 +60,6 @@ public slots:
 
 private:
     void BuildWidgets();
-    int KindRulesIndex(XmlFunctionQt* shortcut, int index) const;
     void MoveWindow(int step);
 
     FunctionViewerTreeWidget* m_Tree = nullptr;
@@ -87,17 +73,6 @@ private:
     QHBoxLayout* m_BodyLayout = nullptr;
     QSpacerItem* m_HeaderSpacer = nullptr;
     QSpacerItem* m_SideSpacer = nullptr;
-    bool m_Unwrap = false;
-    QString m_InputType;
-    int m_ModeIndex = 0;
-    PictureMulti m_Picture;
-    QLabel m_Caption;
-    ModeList* m_ModeList = nullptr;
-    ModeList::Node* m_CurrentMode = nullptr;
-    QMap<QString, int> m_NameTable;
-    QMap<int, QString> m_LevelNames;
-    QMap<int, QString> m_LevelWords;
-    QMap<int, int> m_CaptionTable;
     QPointer<XmlFunctionQt> m_Shortcut;
     bool m_PrevVisible = true;
     bool m_NextVisible = true;

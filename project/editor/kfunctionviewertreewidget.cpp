@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kcatalogue.h"
+#include "kfunctioneditortreewidget.h"
 #include "kfunctions.h"
 #include "kfunctionviewertabwidget.h"
 #include "kxmlfunctionqt.h"
@@ -43,18 +44,6 @@ struct Pair {
     int combinedMask;
 };
 const Pair kPairs[] = {{0, 1, 3, 15}, {2, 3, 7, 23}, {4, 5, 11, 27}, {6, 7, 19, 31}};
-
-QString Prefix(int mask)
-{
-    QString prefix;
-    if (mask & 4)
-        prefix += QStringLiteral("Shift + ");
-    if (mask & 8)
-        prefix += QStringLiteral("Ctrl + ");
-    if (mask & 16)
-        prefix += QStringLiteral("Alt + ");
-    return prefix;
-}
 
 bool OldKind(int kind)
 {
@@ -205,7 +194,7 @@ void FunctionViewerTreeWidget::Fill()
                 for (int half = 0; half < 2; ++half) {
                     const int mask = half ? pair.combinedMask : pair.singleMask;
                     const int heading = start + 1 + 5 * half;
-                    const QString prefix = Prefix(mask);
+                    const QString prefix = FunctionEditorTreeWidget::ModifierPrefix(mask);
                     grid[size_t(heading)][size_t(pair.label)] = prefix + QStringLiteral("Tap");
                     for (int press = 1; press <= 4; ++press) {
                         const int row = heading + press;

@@ -26,7 +26,6 @@ namespace ValdruneQt {
 
 namespace {
 
-const QString kName = QStringLiteral("name");
 const QString kTime = QStringLiteral("time");
 const QString kId = QStringLiteral("id");
 
@@ -34,52 +33,6 @@ QString LayoutName()
 {
     XmlLayoutQt* layout = Valdrune::GetCurrentLayout();
     return layout ? layout->GetName() : QStringLiteral("QWERTY US");
-}
-
-template <typename Document>
-Document* FirstNamed(const QVector<Document*>* list, const QString& name, const Document* except = nullptr)
-{
-    if (!list)
-        return nullptr;
-    for (Document* document : *list) {
-        if (document != except && document->GetProperty(kName) == name)
-            return document;
-    }
-    return nullptr;
-}
-
-// The imported document's file: a bare ".xml" name that neither a loaded
-// document of its kind nor a file of its folder bears (the source's own name
-// may lack the suffix the start-up load reads, or hit a file kept there).
-template <typename Document>
-void MakeFileNameFree(Document* imported, const QVector<Document*>* list, const QString& folder)
-{
-    bool taken = !imported->GetFileName().endsWith(QStringLiteral(".xml")) ||
-                 QFileInfo::exists(QDir(folder).filePath(imported->GetFileName()));
-    if (list) {
-        for (const Document* other : *list) {
-            if (other->GetFileName() == imported->GetFileName())
-                taken = true;
-        }
-    }
-    if (taken)
-        imported->SetFileName(GetUniqueFileName(imported));
-}
-
-bool AskYesNo(const QString& text)
-{
-    return QMessageBox::warning(nullptr, GetQString(13), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-// Runs the rename dialog for the imported document; whether it was accepted.
-bool RenameImported(XmlDocumentQt* imported, const QString& title, int mode)
-{
-    auto* dialog = new RenameDlgQt(title, mode, imported, nullptr, nullptr, QStringLiteral("copy"));
-    const int result = dialog->exec();
-    dialog->close();
-    delete dialog;
-    return result == QDialog::Accepted;
 }
 
 // A failed save of an imported profile: shown, and the import ends there.
@@ -96,6 +49,30 @@ void ReportUnsavedFunction(const XmlFunctionQt* function)
     QMessageBox::critical(nullptr, GetQString(50),
                           QStringLiteral("Can't save Shortcut: ") + function->GetName() + QLatin1Char('\n') + where,
                           QMessageBox::Ok);
+}
+
+// Overwrites the namesake with the imported content, keeping the namesake's
+// own value of the property kept. When its file cannot be written the
+// failure is reported and the namesake gets back what it held (content and
+// clean state). Whether it was saved.
+template <typename Document>
+bool OverwriteNamesake(Document* namesake, Document* imported, const QString& kept,
+                       void (*report)(const Document*))
+{
+    const QString value = namesake->GetProperty(kept);
+    const QDomDocument before = namesake->GetDocument().cloneNode(true).toDocument();
+    const bool wasClean = namesake->IsClean();
+    namesake->CopyContent(imported);
+    namesake->SetProperty(kept, value);
+    namesake->SetClean(false);
+    if (namesake->Save())
+        return true;
+    report(namesake);
+    namesake->GetDocument() = before;
+    namesake->InvalidateLookups();
+    Valdrune::InvalidateLookups();
+    namesake->SetClean(wasClean);
+    return false;
 }
 
 void ShowPage(QWidget* page)
@@ -168,7 +145,7 @@ bool ImportProfile(const QString& path)
     XmlProfileQt* chosen = nullptr;
     const QString profilesDir = Valdrune::GetProfilesDir();
     if (!list || list->isEmpty()) {
-        MakeFileNameFree(imported.get(), list, profilesDir);
+        MakeFileNameFree(imported.get(), list, profilesDir, true);
         chosen = addSaved();
         if (!chosen)
             return false;
@@ -178,28 +155,16 @@ bool ImportProfile(const QString& path)
             !ProtectedProfileIds.contains(namesake->GetProperty(kTime))) {
             // The namesake keeps its identity: quick slots and selections
             // name it by its time.
-            const QString time = namesake->GetProperty(kTime);
-            const QDomDocument before = namesake->GetDocument().cloneNode(true).toDocument();
-            const bool wasClean = namesake->IsClean();
-            namesake->CopyContent(imported.get());
-            namesake->SetProperty(kTime, time);
-            namesake->SetClean(false);
-            if (!namesake->Save()) {
-                ReportUnsavedProfile(namesake);
-                namesake->GetDocument() = before;
-                namesake->InvalidateLookups();
-                Valdrune::InvalidateLookups();
-                namesake->SetClean(wasClean);
+            if (!OverwriteNamesake(namesake, imported.get(), kTime, &ReportUnsavedProfile))
                 return false;
-            }
             chosen = namesake;
             Valdrune::SetSelectedProfile(chosen);
         } else {
-            MakeFileNameFree(imported.get(), list, profilesDir);
+            MakeFileNameFree(imported.get(), list, profilesDir, true);
             if (FirstNamed<XmlProfileQt>(list, imported->GetName()) &&
-                !RenameImported(imported.get(),
-                                QStringLiteral("The profile with name: already exists. Please rename the imported one"),
-                                eRenameProfile))
+                !RenameAccepted(
+                    QStringLiteral("The profile with name: already exists. Please rename the imported one"),
+                    eRenameProfile, imported.get(), nullptr))
                 return false;
             chosen = addSaved();
             if (!chosen)
@@ -215,17 +180,30 @@ bool ImportProfile(const QString& path)
     return mainWindow != nullptr;
 }
 
-bool ImportFunction(const QString& path)
+bool AskYesNo(const QString& text)
+{
+    return QMessageBox::warning(nullptr, GetQString(13), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+bool RenameAccepted(const QString& title, int mode, XmlDocumentQt* document, QWidget* parent)
+{
+    auto* dialog = new RenameDlgQt(title, mode, document, parent, nullptr, QStringLiteral("copy"));
+    const int result = dialog->exec();
+    dialog->close();
+    delete dialog;
+    return result == QDialog::Accepted;
+}
+
+std::unique_ptr<XmlFunctionQt> ReadFunctionFile(const QString& path, QDomDocument& scriptBlock, QWidget* parent)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    const QString bareName = QFileInfo(path).fileName();
-    auto imported = std::make_unique<XmlFunctionQt>(bareName);
+        return nullptr;
+    auto imported = std::make_unique<XmlFunctionQt>(QFileInfo(path).fileName());
     XmlDocumentQt plain(QString(), &file);
     file.close();
 
-    QDomDocument scriptBlock;
     switch (plain.GetDocType()) {
     case DOC_TYPE_FUNCTION_EXPORT: {
         const QDomElement block = plain.GetDocument().elementsByTagName(GetQString(59)).item(0).toElement();
@@ -245,10 +223,19 @@ bool ImportFunction(const QString& path)
         imported->CopyContent(&plain);
         break;
     default:
-        QMessageBox::critical(nullptr, GetQString(50), QStringLiteral("Error reading file"), QMessageBox::Ok);
-        return false;
+        QMessageBox::critical(parent, GetQString(50), QStringLiteral("Error reading file"), QMessageBox::Ok);
+        return nullptr;
     }
     imported->SetProperty(kTime, GetUniqueId());
+    return imported;
+}
+
+bool ImportFunction(const QString& path)
+{
+    QDomDocument scriptBlock;
+    std::unique_ptr<XmlFunctionQt> imported = ReadFunctionFile(path, scriptBlock, nullptr);
+    if (!imported)
+        return false;
     const QDomElement scripts = scriptBlock.documentElement();
 
     QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList();
@@ -279,7 +266,7 @@ bool ImportFunction(const QString& path)
     };
     XmlFunctionQt* chosen = nullptr;
     if (!list || list->isEmpty()) {
-        MakeFileNameFree(imported.get(), list, functionsDir);
+        MakeFileNameFree(imported.get(), list, functionsDir, true);
         freeId();
         chosen = addSaved();
         if (!chosen)
@@ -288,29 +275,16 @@ bool ImportFunction(const QString& path)
         XmlFunctionQt* namesake = FirstNamed<XmlFunctionQt>(list, imported->GetName());
         if (namesake && AskYesNo(QStringLiteral("Override existing function with the same name? [Yes][No]"))) {
             // The namesake keeps its id: profiles assign it by that id.
-            const QString id = namesake->GetProperty(kId);
-            const QDomDocument before = namesake->GetDocument().cloneNode(true).toDocument();
-            const bool wasClean = namesake->IsClean();
-            namesake->CopyContent(imported.get());
-            namesake->SetProperty(kId, id);
-            namesake->SetClean(false);
-            if (!namesake->Save()) {
-                ReportUnsavedFunction(namesake);
-                namesake->GetDocument() = before;
-                namesake->InvalidateLookups();
-                Valdrune::InvalidateLookups();
-                namesake->SetClean(wasClean);
+            if (!OverwriteNamesake(namesake, imported.get(), kId, &ReportUnsavedFunction))
                 return false;
-            }
             MergePackageScripts(scripts);
             chosen = namesake;
         } else {
-            MakeFileNameFree(imported.get(), list, functionsDir);
+            MakeFileNameFree(imported.get(), list, functionsDir, true);
             if (FirstNamed<XmlFunctionQt>(list, imported->GetName()) &&
-                !RenameImported(imported.get(),
-                                QStringLiteral("The function with same name already exists. Please rename the "
+                !RenameAccepted(QStringLiteral("The function with same name already exists. Please rename the "
                                                "imported one"),
-                                eRenameFunction))
+                                eRenameFunction, imported.get(), nullptr))
                 return false;
             freeId();
             chosen = addSaved();

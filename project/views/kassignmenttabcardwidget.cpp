@@ -15,11 +15,13 @@
 #include <memory>
 
 #include "kassignmenttab.h"
+#include "kcardlayout.h"
 #include "kcatalogue.h"
 #include "kdialogseam.h"
 #include "kfunctions.h"
 #include "kfunctionstab.h"
 #include "kfunctionstabcardwidget.h"
+#include "kimports.h"
 #include "kmainwindowqt.h"
 #include "krecipienteventqt.h"
 #include "krenamedlgqt.h"
@@ -49,17 +51,6 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& stem)
     return button;
 }
 
-XmlFunctionQt* FirstNamed(const QString& name, const XmlFunctionQt* except = nullptr)
-{
-    if (const QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList()) {
-        for (XmlFunctionQt* function : *list) {
-            if (function != except && function->GetName() == name)
-                return function;
-        }
-    }
-    return nullptr;
-}
-
 QString LayoutName()
 {
     XmlLayoutQt* layout = Valdrune::GetCurrentLayout();
@@ -75,23 +66,14 @@ AssignmentTabCardWidget::AssignmentTabCardWidget(AssignmentTab* page) : QWidget(
 
 void AssignmentTabCardWidget::SetupUi()
 {
-    m_CardWidgetLayout = new QHBoxLayout(this);
-    m_CardWidgetLayout->setSpacing(3);
-    m_CardWidgetLayout->setContentsMargins(7, 10, 0, 7);
-    m_inCardMainLayout = new QVBoxLayout;
-    m_inCardMainLayout->setSpacing(3);
-    m_inCardMainLayout->setContentsMargins(0, 0, 0, 0);
-    m_inCardMainLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_CardWidgetLayout = CardLayout::Outer(this, QString(), 3, QMargins(7, 10, 0, 7));
+    m_inCardMainLayout = CardLayout::Column(QString(), 3);
     m_CardWidgetLayout->addLayout(m_inCardMainLayout);
     m_CardWidgetLayout->addItem(new QSpacerItem(ScaleToScreen(20), ScaleToScreen(20), QSizePolicy::MinimumExpanding,
                                                 QSizePolicy::MinimumExpanding));
-    m_ComboboxLbl = new QLabel(GetQString(34), this);
-    m_ComboboxLbl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_ComboboxLbl->setContentsMargins(3, 0, 0, 0);
+    m_ComboboxLbl = CardLayout::Caption(GetQString(34), QString(), this);
     m_inCardMainLayout->addWidget(m_ComboboxLbl);
-    m_inCardComboboxLayout = new QHBoxLayout;
-    m_inCardComboboxLayout->setSpacing(10);
-    m_inCardComboboxLayout->setContentsMargins(0, 0, 0, 0);
+    m_inCardComboboxLayout = CardLayout::Row(QString());
     m_inCardMainLayout->addLayout(m_inCardComboboxLayout);
     m_Combobox = new QComboBox(this);
     m_Combobox->setMinimumSize(ScaleToScreen(250), 0);
@@ -201,36 +183,10 @@ bool AssignmentTabCardWidget::LoadDialog()
 
 bool AssignmentTabCardWidget::ImportFunctionFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    auto shortcut = std::make_unique<XmlFunctionQt>(QFileInfo(path).fileName());
-    XmlDocumentQt package(QString(), &file);
-    file.close();
-
     QDomDocument scriptBlock;
-    switch (package.GetDocType()) {
-    case DOC_TYPE_FUNCTION_EXPORT: {
-        const QDomElement block = package.GetDocument().elementsByTagName(GetQString(59)).item(0).toElement();
-        if (!block.isNull())
-            scriptBlock.appendChild(scriptBlock.importNode(block, true));
-        const QDomElement root = package.GetDocument().elementsByTagName(GetQString(54)).item(0).toElement();
-        if (!root.isNull()) {
-            QDomDocument& target = shortcut->GetDocument();
-            target.replaceChild(target.importNode(root, true), target.documentElement());
-            shortcut->InvalidateLookups();
-            Valdrune::InvalidateLookups();
-        }
-        break;
-    }
-    case DOC_TYPE_FUNCTION:
-        shortcut->CopyContent(&package);
-        break;
-    default:
-        QMessageBox::critical(this, GetQString(50), QStringLiteral("Error reading file"), QMessageBox::Ok);
+    std::unique_ptr<XmlFunctionQt> shortcut = ReadFunctionFile(path, scriptBlock, this);
+    if (!shortcut)
         return false;
-    }
-    shortcut->SetProperty(QStringLiteral("time"), GetUniqueId());
     // The package's scripts go in only once the import is accepted.
     auto mergeScripts = [&scriptBlock] {
         XmlCustomScripts* scripts = Valdrune::GetCustomScripts();
@@ -257,7 +213,7 @@ bool AssignmentTabCardWidget::ImportFunctionFile(const QString& path)
         Valdrune::AddFunction(shortcut.release());
         registered = true;
     } else {
-        XmlFunctionQt* namesake = FirstNamed(shortcut->GetName());
+        XmlFunctionQt* namesake = FirstNamed<XmlFunctionQt>(Valdrune::GetFunctionsList(), shortcut->GetName());
         if (namesake && QMessageBox::warning(nullptr, GetQString(13),
                                              QStringLiteral("Override existing function with the same name? [Yes][No]"),
                                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
@@ -272,7 +228,7 @@ bool AssignmentTabCardWidget::ImportFunctionFile(const QString& path)
                 if (other->GetFileName() == shortcut->GetFileName())
                     shortcut->SetFileName(GetUniqueFileName(shortcut.get()));
             }
-            while (FirstNamed(shortcut->GetName())) {
+            while (FirstNamed<XmlFunctionQt>(Valdrune::GetFunctionsList(), shortcut->GetName())) {
                 auto* dialog = new RenameDlgQt(
                     QStringLiteral("The function with same name already exists. Please rename this one"),
                     eRenameFunction, shortcut.get(), this, nullptr, QStringLiteral("copy"));

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 
+#include "kcardlayout.h"
 #include "kcatalogue.h"
 #include "kdialogseam.h"
 #include "kfunctions.h"
@@ -89,18 +90,6 @@ QToolButton* ToolButton(const QString& objectName, const QString& icon, QWidget*
     return button;
 }
 
-template <typename Document>
-Document* OtherNamed(const QVector<Document*>* list, const QString& name, const Document* except)
-{
-    if (!list)
-        return nullptr;
-    for (Document* document : *list) {
-        if (document != except && document->GetProperty(kName) == name)
-            return document;
-    }
-    return nullptr;
-}
-
 // The store's documents in the order of its maps (by file name).
 template <typename Document>
 QVector<Document*> InFileNameOrder(const QVector<Document*>* list)
@@ -109,38 +98,6 @@ QVector<Document*> InFileNameOrder(const QVector<Document*>* list)
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Document* a, const Document* b) { return a->GetFileName() < b->GetFileName(); });
     return sorted;
-}
-
-// The document gets a new file name when a loaded document of its kind or a
-// file of its folder already bears its own: nothing an archive brings may
-// write over another file.
-template <typename Document>
-void MakeFileNameFree(Document* imported, const QVector<Document*>* list, const QString& folder)
-{
-    bool taken = QFileInfo::exists(QDir(folder).filePath(imported->GetFileName()));
-    if (list) {
-        for (const Document* other : *list) {
-            if (other != imported && other->GetFileName() == imported->GetFileName())
-                taken = true;
-        }
-    }
-    if (taken)
-        imported->SetFileName(GetUniqueFileName(imported));
-}
-
-bool AskYesNo(const QString& text)
-{
-    return QMessageBox::warning(nullptr, GetQString(13), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-bool RenameAccepted(const QString& title, int mode, XmlDocumentQt* document, QWidget* parent)
-{
-    auto* dialog = new RenameDlgQt(title, mode, document, parent, nullptr, QStringLiteral("copy"));
-    const int result = dialog->exec();
-    dialog->close();
-    delete dialog;
-    return result == QDialog::Accepted;
 }
 
 void RetargetAssignments(XmlProfileQt* profile, const QString& from, const QString& to)
@@ -175,27 +132,14 @@ void PostProfileListChanged(int whole, XmlProfileQt* profile)
 
 ProfileTabCardWidget::ProfileTabCardWidget(ProfileTab* owner) : QWidget(nullptr), m_Owner(owner)
 {
-    m_CardWidgetLayout = new QHBoxLayout(this);
-    m_CardWidgetLayout->setObjectName(QStringLiteral("m_CardWidgetLayout"));
-    m_CardWidgetLayout->setSpacing(3);
-    m_CardWidgetLayout->setContentsMargins(4, 10, 0, 7);
-    m_inCardMainLayout = new QVBoxLayout;
-    m_inCardMainLayout->setObjectName(QStringLiteral("m_inCardMainLayout"));
-    m_inCardMainLayout->setSpacing(3);
-    m_inCardMainLayout->setContentsMargins(0, 0, 0, 0);
-    m_inCardMainLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_CardWidgetLayout = CardLayout::Outer(this, QStringLiteral("m_CardWidgetLayout"), 3, QMargins(4, 10, 0, 7));
+    m_inCardMainLayout = CardLayout::Column(QStringLiteral("m_inCardMainLayout"), 3);
     m_CardWidgetLayout->addLayout(m_inCardMainLayout);
 
-    m_LineEditLbl = new QLabel(GetQString(33), this);
-    m_LineEditLbl->setObjectName(QStringLiteral("m_LineEditLbl"));
-    m_LineEditLbl->setContentsMargins(3, 0, 0, 0);
-    m_LineEditLbl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_LineEditLbl = CardLayout::Caption(GetQString(33), QStringLiteral("m_LineEditLbl"), this);
     m_inCardMainLayout->addWidget(m_LineEditLbl);
 
-    m_inCardEditLayout = new QHBoxLayout;
-    m_inCardEditLayout->setObjectName(QStringLiteral("m_inCardEditLayout"));
-    m_inCardEditLayout->setSpacing(10);
-    m_inCardEditLayout->setContentsMargins(0, 0, 0, 0);
+    m_inCardEditLayout = CardLayout::Row(QStringLiteral("m_inCardEditLayout"));
     m_LineEdit = new LineEdit(this);
     m_LineEdit->setObjectName(QStringLiteral("m_LineEdit"));
     m_LineEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -212,16 +156,10 @@ ProfileTabCardWidget::ProfileTabCardWidget(ProfileTab* owner) : QWidget(nullptr)
     m_inCardEditLayout->addItem(new QSpacerItem(600, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     m_inCardMainLayout->addLayout(m_inCardEditLayout);
 
-    m_ComboboxLbl = new QLabel(GetQString(45), this);
-    m_ComboboxLbl->setObjectName(QStringLiteral("m_ComboboxLbl"));
-    m_ComboboxLbl->setContentsMargins(3, 0, 0, 0);
-    m_ComboboxLbl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_ComboboxLbl = CardLayout::Caption(GetQString(45), QStringLiteral("m_ComboboxLbl"), this);
     m_inCardMainLayout->addWidget(m_ComboboxLbl);
 
-    m_inCardComboboxLayout = new QHBoxLayout;
-    m_inCardComboboxLayout->setObjectName(QStringLiteral("m_inCardComboboxLayout"));
-    m_inCardComboboxLayout->setSpacing(10);
-    m_inCardComboboxLayout->setContentsMargins(0, 0, 0, 0);
+    m_inCardComboboxLayout = CardLayout::Row(QStringLiteral("m_inCardComboboxLayout"));
     m_Combobox = new QComboBox(this);
     m_Combobox->setObjectName(QStringLiteral("m_Combobox"));
     m_Combobox->setMinimumWidth(250);
@@ -527,9 +465,9 @@ void ProfileTabCardWidget::ProfileNameEditFinished()
         return;
     disconnect(m_LineEdit, &QLineEdit::editingFinished, this, &ProfileTabCardWidget::ProfileNameEditFinished);
     const QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
-    if (list && !list->isEmpty() && OtherNamed<XmlProfileQt>(list, profile->GetName(), profile)) {
+    if (list && !list->isEmpty() && FirstNamed<XmlProfileQt>(list, profile->GetName(), profile)) {
         bool cancelled = false;
-        while (OtherNamed<XmlProfileQt>(Valdrune::GetProfilesList(), profile->GetName(), profile)) {
+        while (FirstNamed<XmlProfileQt>(Valdrune::GetProfilesList(), profile->GetName(), profile)) {
             if (!RenameAccepted(QStringLiteral("The profile with same name already exists. Please rename this one"),
                                 eRenameProfile, profile, this)) {
                 cancelled = true;
@@ -689,14 +627,14 @@ bool ProfileTabCardWidget::ImportZip(const QString& path)
         QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
         target = imported.get();
         if (!list || list->isEmpty()) {
-            MakeFileNameFree(imported.get(), list, profilesDir);
+            MakeFileNameFree(imported.get(), list, profilesDir, false);
             stored = imported.get();
             Valdrune::AddProfile(imported.release());
             Valdrune::SetSelectedProfile(stored);
             if (m_Owner)
                 m_Owner->UncheckQuickProfiles(-1);
         } else {
-            MakeFileNameFree(imported.get(), list, profilesDir);
+            MakeFileNameFree(imported.get(), list, profilesDir, false);
             XmlProfileQt* namesake = nullptr;
             for (XmlProfileQt* profile : InFileNameOrder<XmlProfileQt>(list)) {
                 if (profile->GetProperty(kName) == imported->GetProperty(kName)) {
@@ -719,7 +657,7 @@ bool ProfileTabCardWidget::ImportZip(const QString& path)
                     m_Owner->UncheckQuickProfiles(-1);
             } else {
                 bool cancelled = false;
-                while (OtherNamed<XmlProfileQt>(Valdrune::GetProfilesList(), imported->GetProperty(kName), nullptr)) {
+                while (FirstNamed<XmlProfileQt>(Valdrune::GetProfilesList(), imported->GetProperty(kName), nullptr)) {
                     if (!RenameAccepted(
                             QStringLiteral("The profile with name: already exists. Please rename the imported one"),
                             eRenameProfile, imported.get(), this)) {
@@ -746,7 +684,7 @@ bool ProfileTabCardWidget::ImportZip(const QString& path)
             if (!override) {
                 bool common = false;
                 for (const auto& item : importedShortcuts) {
-                    if (OtherNamed<XmlFunctionQt>(functions, item.second->GetProperty(kName), nullptr))
+                    if (FirstNamed<XmlFunctionQt>(functions, item.second->GetProperty(kName), nullptr))
                         common = true;
                 }
                 if (common)
@@ -767,7 +705,7 @@ bool ProfileTabCardWidget::ImportZip(const QString& path)
                 shortcut->SetProperty(kTime, GetUniqueId());
                 functions = Valdrune::GetFunctionsList();
                 if (!functions || functions->isEmpty()) {
-                    MakeFileNameFree(shortcut.get(), functions, functionsDir);
+                    MakeFileNameFree(shortcut.get(), functions, functionsDir, false);
                     upgradeAndSave(shortcut.get());
                     Valdrune::AddFunction(shortcut.release());
                     saveScripts();
@@ -801,13 +739,13 @@ bool ProfileTabCardWidget::ImportZip(const QString& path)
                         Valdrune::InvalidateLookups();
                         upgradeAndSave(namesake);
                     } else {
-                        MakeFileNameFree(shortcut.get(), functions, functionsDir);
+                        MakeFileNameFree(shortcut.get(), functions, functionsDir, false);
                         upgradeAndSave(shortcut.get());
                         Valdrune::AddFunction(shortcut.release());
                     }
                 } else {
                     bool cancelled = false;
-                    while (OtherNamed<XmlFunctionQt>(Valdrune::GetFunctionsList(), shortcut->GetProperty(kName),
+                    while (FirstNamed<XmlFunctionQt>(Valdrune::GetFunctionsList(), shortcut->GetProperty(kName),
                                                      nullptr)) {
                         if (!RenameAccepted(
                                 QStringLiteral("The function with same name already exists. Please rename this one"),
@@ -817,7 +755,7 @@ bool ProfileTabCardWidget::ImportZip(const QString& path)
                         }
                     }
                     if (!cancelled) {
-                        MakeFileNameFree(shortcut.get(), Valdrune::GetFunctionsList(), functionsDir);
+                        MakeFileNameFree(shortcut.get(), Valdrune::GetFunctionsList(), functionsDir, false);
                         upgradeAndSave(shortcut.get());
                         Valdrune::AddFunction(shortcut.release());
                     }

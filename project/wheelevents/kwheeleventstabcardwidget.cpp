@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "kcardlayout.h"
 #include "kdialogseam.h"
 #include "kfunctions.h"
 #include "krecipienteventqt.h"
@@ -110,26 +111,13 @@ WheelEventsTabCardWidget::WheelEventsTabCardWidget(WheelEventsTab* page) : QWidg
 
 void WheelEventsTabCardWidget::SetupUi()
 {
-    m_CardWidgetLayout = new QHBoxLayout(this);
-    m_CardWidgetLayout->setObjectName(QStringLiteral("m_CardWidgetLayout"));
-    m_CardWidgetLayout->setSpacing(3);
-    m_CardWidgetLayout->setContentsMargins(7, 10, 0, 7);
+    m_CardWidgetLayout = CardLayout::Outer(this, QStringLiteral("m_CardWidgetLayout"), 3, QMargins(7, 10, 0, 7));
 
-    m_inCardMainLayout = new QVBoxLayout;
-    m_inCardMainLayout->setObjectName(QStringLiteral("m_inCardMainLayout"));
-    m_inCardMainLayout->setSpacing(3);
-    m_inCardMainLayout->setContentsMargins(0, 0, 0, 0);
-    m_inCardMainLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_inCardMainLayout = CardLayout::Column(QStringLiteral("m_inCardMainLayout"), 3);
 
-    m_LineEditLbl = new QLabel(GetQString(138), this);
-    m_LineEditLbl->setObjectName(QStringLiteral("m_LineEditLbl"));
-    m_LineEditLbl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_LineEditLbl->setContentsMargins(3, 0, 0, 0);
+    m_LineEditLbl = CardLayout::Caption(GetQString(138), QStringLiteral("m_LineEditLbl"), this);
 
-    m_inCardEditLayout = new QHBoxLayout;
-    m_inCardEditLayout->setObjectName(QStringLiteral("m_inCardEditLayout"));
-    m_inCardEditLayout->setSpacing(10);
-    m_inCardEditLayout->setContentsMargins(0, 0, 0, 0);
+    m_inCardEditLayout = CardLayout::Row(QStringLiteral("m_inCardEditLayout"));
     m_LineEdit = new QLineEdit(this);
     m_LineEdit->setObjectName(QStringLiteral("m_LineEdit"));
     m_LineEdit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -144,15 +132,9 @@ void WheelEventsTabCardWidget::SetupUi()
     m_inCardEditLayout->addWidget(m_Export);
     m_inCardEditLayout->addItem(m_EditEndSpacer);
 
-    m_ComboboxLbl = new QLabel(GetQString(139), this);
-    m_ComboboxLbl->setObjectName(QStringLiteral("m_ComboboxLbl"));
-    m_ComboboxLbl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_ComboboxLbl->setContentsMargins(3, 0, 0, 0);
+    m_ComboboxLbl = CardLayout::Caption(GetQString(139), QStringLiteral("m_ComboboxLbl"), this);
 
-    m_inCardComboboxLayout = new QHBoxLayout;
-    m_inCardComboboxLayout->setObjectName(QStringLiteral("m_inCardComboboxLayout"));
-    m_inCardComboboxLayout->setSpacing(10);
-    m_inCardComboboxLayout->setContentsMargins(0, 0, 0, 0);
+    m_inCardComboboxLayout = CardLayout::Row(QStringLiteral("m_inCardComboboxLayout"));
     m_Combobox = new QComboBox(this);
     m_Combobox->setObjectName(QStringLiteral("m_Combobox"));
     m_Combobox->setMinimumSize(QSize(250, 0));

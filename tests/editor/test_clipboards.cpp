@@ -14,6 +14,7 @@
 #include "ksharedcopymenu.h"
 #include "ktreemodel.h"
 #include "kvarianttreemenu.h"
+#include "menu_choice.h"
 
 using namespace editor_test;
 
@@ -75,15 +76,6 @@ void AlterSource(XmlFunctionQt* main)
 {
     ASSERT_TRUE(main->DeleteAction(kEP, kVertex, 1, 2, 3));
     ASSERT_TRUE(main->SetActionGroup(kEP, kVertex, 1, 3, 3, QStringLiteral("Changed")));
-}
-
-QString chosenWord;
-QAction* ChooseWord(QMenu* menu)
-{
-    for (QAction* action : menu->actions())
-        if (action->whatsThis() == chosenWord)
-            return action;
-    return nullptr;
 }
 
 } // namespace

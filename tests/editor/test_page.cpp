@@ -17,21 +17,11 @@
 #include "kfunctionstabcardwidget.h"
 #include "klineedit.h"
 #include "krenamedlgqt.h"
+#include "menu_choice.h"
 
 using namespace editor_test;
 
 class PageTest : public EditorTest {};
-
-namespace {
-QString chosenWord;
-QAction* ChooseWord(QMenu* menu)
-{
-    for (QAction* action : menu->actions())
-        if (action->whatsThis() == chosenWord)
-            return action;
-    return nullptr;
-}
-} // namespace
 
 TEST_F(PageTest, TabsFollowTheInputs)
 {
