@@ -245,7 +245,7 @@ bool AssignmentTabCardWidget::ImportFunctionFile(const QString& path)
             registered = true;
         }
     }
-    finished->Save();
+    const bool saved = finished->Save();
     if (registered) {
         if (mainWindow && mainWindow->GetFunctionsTab() && mainWindow->GetFunctionsTab()->GetCard()) {
             QComboBox* editorList = mainWindow->GetFunctionsTab()->GetCard()->GetFunctionsCombobox();
@@ -257,6 +257,15 @@ bool AssignmentTabCardWidget::ImportFunctionFile(const QString& path)
     if (mainWindow && mainWindow->GetShortCutsWidget())
         mainWindow->GetShortCutsWidget()->ReInitList();
     SelectFunction(finished);
+    if (!saved) {
+        // The shortcut stays loaded and unsaved (the shutdown question offers
+        // it again); the user learns now that its file was not written.
+        const QString where = Valdrune::GetFunctionsDir() + QLatin1Char('/') + finished->GetFileName();
+        QMessageBox::critical(this, GetQString(50),
+                              QStringLiteral("Can't save Shortcut: ") + finished->GetName() + QLatin1Char('\n') + where,
+                              QMessageBox::Ok);
+        return false;
+    }
     return true;
 }
 

@@ -1,9 +1,11 @@
 // The assignment page's card imports a shortcut file picked in its open
 // dialog: an override keeps the loaded shortcut's id, a taken id is given a
-// new one, and a package's scripts go in only when the import is accepted.
+// new one, a package's scripts go in only when the import is accepted, and a
+// file that cannot be written is said.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -187,6 +189,26 @@ TEST_F(AssignmentImportTest, APackagesScriptsGoInOnlyWithAnAcceptedImport)
     EXPECT_TRUE(ScriptsHold("print 3333"));
     ASSERT_NE(FunctionNamed("Packaged shortcut"), nullptr);
     EXPECT_EQ(FunctionNamed("Packaged shortcut")->GetId(), kFreshId);
+}
+
+TEST_F(AssignmentImportTest, AShortcutWhoseFileCannotBeWrittenIsShownAndStaysUnsaved)
+{
+    // A plain file where the shortcuts folder should be.
+    const QString folder = Valdrune::GetFunctionsDir();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    Write(folder, "not a folder");
+    QStringList texts;
+    Answerer<QMessageBox> ok([&texts](QMessageBox* box) {
+        texts << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_FALSE(Load("unsaved.xml", Function("Unwritten", kFreshId, "9")));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Can't save Shortcut: Unwritten\n"))) << texts.first().toStdString();
+    XmlFunctionQt* imported = FunctionNamed("Unwritten");
+    ASSERT_NE(imported, nullptr);
+    EXPECT_FALSE(imported->IsClean());
+    EXPECT_EQ(Alpha()->GetFunctionOfKey(kPageKey), imported->GetId());
 }
 
 } // namespace
