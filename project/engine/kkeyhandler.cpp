@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kcatalogue.h"
+#include "kcontextobject.h"
 #include "kfunctions.h"
 #include "khookprocs.h"
 #include "krecipienteventqt.h"
@@ -26,10 +27,10 @@ namespace {
 // Context numbers; each is also the string id of the input's name.
 constexpr int kContextNone = 0;
 constexpr int kContextNodesOnly = 30;
-constexpr int kContextEditablePoly = 38;
-constexpr int kContextEditPoly = 39;
-constexpr int kContextUnwrap = 40;
-constexpr int kContextNoModifier = 42;
+constexpr int kContextEditablePoly = ContextObject::kEditablePoly;
+constexpr int kContextEditPoly = ContextObject::kEditPoly;
+constexpr int kContextUnwrap = ContextObject::kUnwrap;
+constexpr int kContextNoModifier = ContextObject::kNoModifier;
 
 constexpr int kMaxSelection = 3;
 
@@ -90,32 +91,6 @@ QString InputOfContext(int contextNumber)
     }
 }
 
-EditablePolyInterface* EditablePolyOf(BaseObject* object)
-{
-    if (!object || object->ClassID() != EDITABLE_POLY_CLASS_ID)
-        return nullptr;
-    return static_cast<EditablePolyInterface*>(object->GetInterface(EDITABLE_POLY_INTERFACE));
-}
-
-EditPolyInterface* EditPolyOf(BaseObject* object)
-{
-    if (!object || object->ClassID() != EDIT_POLY_CLASS_ID)
-        return nullptr;
-    return static_cast<EditPolyInterface*>(object->GetInterface(EDIT_POLY_INTERFACE));
-}
-
-// An Unwrap UVW modifier counts only when it answers both its interfaces.
-bool UnwrapOf(BaseObject* object, UnwrapInterface*& first, UnwrapInterface2*& second)
-{
-    first = nullptr;
-    second = nullptr;
-    if (!object || object->ClassID() != UNWRAP_UVW_CLASS_ID)
-        return false;
-    first = static_cast<UnwrapInterface*>(object->GetInterface(UNWRAP_INTERFACE));
-    second = static_cast<UnwrapInterface2*>(object->GetInterface(UNWRAP_INTERFACE2));
-    return first && second;
-}
-
 bool IsContextClass(BaseObject* object)
 {
     if (!object)
@@ -124,31 +99,9 @@ bool IsContextClass(BaseObject* object)
     return id == EDITABLE_POLY_CLASS_ID || id == EDIT_POLY_CLASS_ID || id == UNWRAP_UVW_CLASS_ID;
 }
 
-// The context number and level an object in the modify panel stands for; a
-// missing interface or any other class gives "No modifier" at level 0.
-int ClassifyObject(BaseObject* object, int& level)
-{
-    level = 0;
-    if (EditablePolyInterface* poly = EditablePolyOf(object)) {
-        level = poly->GetSelectionLevel();
-        return kContextEditablePoly;
-    }
-    if (EditPolyInterface* editPoly = EditPolyOf(object)) {
-        level = editPoly->GetSelectionLevel();
-        return kContextEditPoly;
-    }
-    UnwrapInterface* unwrap = nullptr;
-    UnwrapInterface2* unwrap2 = nullptr;
-    if (UnwrapOf(object, unwrap, unwrap2)) {
-        level = unwrap->GetTextureSubObjectLevel();
-        return kContextUnwrap;
-    }
-    return kContextNoModifier;
-}
-
 void ApplyObject(BaseObject* object, KeyContext& context)
 {
-    context.contextNumber = ClassifyObject(object, context.level);
+    context.contextNumber = ContextObject::Classify(object, context.level);
     context.input = InputOfContext(context.contextNumber);
 }
 
@@ -263,11 +216,11 @@ bool ModeFromLevel(const KeyContext& context, Interface* core, QString& mode, in
     const int nodes = GetSelNodeCount(core);
     switch (context.contextNumber) {
     case kContextEditablePoly: {
-        EditablePolyInterface* poly = EditablePolyOf(panel);
+        EditablePolyInterface* poly = ContextObject::EditablePolyOf(panel);
         return PolyLevel(poly ? poly->GetMesh() : nullptr, context.level, mode, selection);
     }
     case kContextEditPoly: {
-        EditPolyInterface* editPoly = EditPolyOf(panel);
+        EditPolyInterface* editPoly = ContextObject::EditPolyOf(panel);
         if (!PolyLevel(nullptr, context.level, mode, selection))
             return false;
         // The modifier's mesh of every selected node, summed.
@@ -285,7 +238,7 @@ bool ModeFromLevel(const KeyContext& context, Interface* core, QString& mode, in
     case kContextUnwrap: {
         UnwrapInterface* unwrap = nullptr;
         UnwrapInterface2* unwrap2 = nullptr;
-        if (!UnwrapLevelMode(context.level, mode) || !UnwrapOf(panel, unwrap, unwrap2))
+        if (!UnwrapLevelMode(context.level, mode) || !ContextObject::UnwrapOf(panel, unwrap, unwrap2))
             return false;
         int total = 0;
         for (int i = 0; i < nodes; ++i) {
@@ -797,7 +750,7 @@ bool ActionPerformed(int vkCode, int modifiers, XmlProfileQt* profile, XmlLayout
     int contextNumber = kContextNone;
     int level = 0;
     if (panel && GetSelNodeCount(core) > 1) {
-        contextNumber = ClassifyObject(panel, level);
+        contextNumber = ContextObject::Classify(panel, level);
         if (contextNumber == kContextNoModifier)
             contextNumber = kContextNone;
         input = InputOfContext(contextNumber);
@@ -818,7 +771,7 @@ bool ActionPerformed(int vkCode, int modifiers, XmlProfileQt* profile, XmlLayout
         BitArray bits;
         bool haveData = false;
         if (contextNumber == kContextEditablePoly) {
-            EditablePolyInterface* poly = EditablePolyOf(panel);
+            EditablePolyInterface* poly = ContextObject::EditablePolyOf(panel);
             const MNMesh* mesh = poly ? poly->GetMesh() : nullptr;
             haveData = mesh != nullptr;
             if (mesh && (level == POLY_LEVEL_VERTEX))
@@ -828,14 +781,14 @@ bool ActionPerformed(int vkCode, int modifiers, XmlProfileQt* profile, XmlLayout
             else if (mesh && (level == POLY_LEVEL_FACE || level == POLY_LEVEL_ELEMENT))
                 mesh->GetFaceSelection(bits);
         } else if (contextNumber == kContextEditPoly) {
-            EditPolyInterface* editPoly = EditPolyOf(panel);
+            EditPolyInterface* editPoly = ContextObject::EditPolyOf(panel);
             haveData = editPoly != nullptr;
             if (editPoly)
                 bits = editPoly->GetSelection(level, core->GetTime());
         } else if (contextNumber == kContextUnwrap) {
             UnwrapInterface* unwrap = nullptr;
             UnwrapInterface2* unwrap2 = nullptr;
-            haveData = UnwrapOf(panel, unwrap, unwrap2) && level >= 1 && level <= 3;
+            haveData = ContextObject::UnwrapOf(panel, unwrap, unwrap2) && level >= 1 && level <= 3;
             if (haveData) {
                 INode* node = GetSelNode(core, 0);
                 bits = level == 1   ? unwrap2->GetSelectedTextureVertices(node)

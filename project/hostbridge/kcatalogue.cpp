@@ -49,6 +49,24 @@ int MacroIdOf(MacroEntry* macro)
     return static_cast<int>(static_cast<short>(macro->GetID()));
 }
 
+// How many macros of the host's directory match accepts; macroId is set to
+// the last of them (left alone when there is none).
+template <typename Match>
+int CountMacros(Match match, int& macroId)
+{
+    MacroDir& dir = GetMacroScriptDir();
+    const int count = dir.Count();
+    int matches = 0;
+    for (int id = 0; id < count; ++id) {
+        MacroEntry* macro = dir.GetMacro(static_cast<MacroID>(id));
+        if (!macro || !match(*macro))
+            continue;
+        ++matches;
+        macroId = MacroIdOf(macro);
+    }
+    return matches;
+}
+
 CatalogueAction TableRecord(ActionTable* table, ActionItem* item, int actionId)
 {
     CatalogueAction record;
@@ -437,24 +455,16 @@ bool ResolveFunctionAction(const XmlFunctionQt* function, const QString& input, 
 int FindMacro(const QString& category, const QString& name, int& macroId)
 {
     const bool anyCategory = category == GetQString(23);
-    MacroDir& dir = GetMacroScriptDir();
-    const int count = dir.Count();
-    int matches = 0;
-    for (int id = 0; id < count; ++id) {
-        MacroEntry* macro = dir.GetMacro(static_cast<MacroID>(id));
-        if (!macro)
-            continue;
-        if (!anyCategory && !FromHost(macro->GetCategory()).contains(category, Qt::CaseInsensitive))
-            continue;
-        QString macroName = FromHost(macro->GetName());
-        if (macroName.isEmpty())
-            macroName = FromHost(macro->GetToolTip());
-        if (macroName != name)
-            continue;
-        ++matches;
-        macroId = MacroIdOf(macro);
-    }
-    return matches;
+    return CountMacros(
+        [&](MacroEntry& macro) {
+            if (!anyCategory && !FromHost(macro.GetCategory()).contains(category, Qt::CaseInsensitive))
+                return false;
+            QString macroName = FromHost(macro.GetName());
+            if (macroName.isEmpty())
+                macroName = FromHost(macro.GetToolTip());
+            return macroName == name;
+        },
+        macroId);
 }
 
 namespace {
@@ -495,24 +505,16 @@ int FindProductMacro(const QString& category, const QString& text, int& macroId)
     const std::wstring wantedCategory = category.toStdWString();
     const bool wantedIsProduct = IsProductWriting(wantedCategory.c_str());
     const std::wstring wantedText = text.toStdWString();
-    MacroDir& dir = GetMacroScriptDir();
-    const int count = dir.Count();
-    int matches = 0;
-    for (int id = 0; id < count; ++id) {
-        MacroEntry* macro = dir.GetMacro(static_cast<MacroID>(id));
-        if (!macro)
-            continue;
-        if (!anyCategory && !CategoryMatches(macro->GetCategory(), wantedCategory, wantedIsProduct))
-            continue;
-        const MCHAR* shown = macro->GetButtonText();
-        if (!shown || !*shown)
-            shown = macro->GetToolTip();
-        if (!Equal(shown, wantedText))
-            continue;
-        ++matches;
-        macroId = MacroIdOf(macro);
-    }
-    return matches;
+    return CountMacros(
+        [&](MacroEntry& macro) {
+            if (!anyCategory && !CategoryMatches(macro.GetCategory(), wantedCategory, wantedIsProduct))
+                return false;
+            const MCHAR* shown = macro.GetButtonText();
+            if (!shown || !*shown)
+                shown = macro.GetToolTip();
+            return Equal(shown, wantedText);
+        },
+        macroId);
 }
 
 int FindMacroByFile(const QString& category, const QString& internalCategory, const QString& name,
@@ -525,20 +527,14 @@ int FindMacroByFile(const QString& category, const QString& internalCategory, co
     const std::wstring wantedInternal = internalCategory.toStdWString();
     const std::wstring wantedName = name.toStdWString();
     const std::wstring wantedFile = fileName.toStdWString();
-    MacroDir& dir = GetMacroScriptDir();
-    const int count = dir.Count();
-    int matches = 0;
-    for (int id = 0; id < count; ++id) {
-        MacroEntry* macro = dir.GetMacro(static_cast<MacroID>(id));
-        if (!macro)
-            continue;
-        if (!Equal(macro->GetName(), wantedName) || !CategoryMatches(macro->GetCategory(), wantedCategory, wantedIsProduct) ||
-            !Equal(macro->GetInternalCategory(), wantedInternal) || !FileBaseNameEquals(macro->GetFileName(), wantedFile))
-            continue;
-        ++matches;
-        macroId = MacroIdOf(macro);
-    }
-    return matches;
+    return CountMacros(
+        [&](MacroEntry& macro) {
+            return Equal(macro.GetName(), wantedName) &&
+                   CategoryMatches(macro.GetCategory(), wantedCategory, wantedIsProduct) &&
+                   Equal(macro.GetInternalCategory(), wantedInternal) &&
+                   FileBaseNameEquals(macro.GetFileName(), wantedFile);
+        },
+        macroId);
 }
 
 int FindKestraboxAction(const QString& text, int& tableId, int& actionId, QString& category)

@@ -18,26 +18,32 @@ QString HostDir(int id)
     return dir ? QString::fromWCharArray(dir) : QString();
 }
 
+// The settings folder, followed by the sub-folder path when there is one.
+QString SettingsPath(const char* subFolder = "")
+{
+    return HostDir(38) + "/Valdrune" + QLatin1String(subFolder);
+}
+
 } // namespace
 
 void SettingsFolders::GetSettingsDir(QString& out)
 {
-    out = HostDir(38) + "/Valdrune";
+    out = SettingsPath();
 }
 
 void SettingsFolders::GetProfilesDir(QString& out)
 {
-    out = HostDir(38) + "/Valdrune/profiles";
+    out = SettingsPath("/profiles");
 }
 
 void SettingsFolders::GetFunctionsDir(QString& out)
 {
-    out = HostDir(38) + "/Valdrune/functions";
+    out = SettingsPath("/functions");
 }
 
 void SettingsFolders::GetWheelEventsDir(QString& out)
 {
-    out = HostDir(38) + "/Valdrune/WheelEvents";
+    out = SettingsPath("/WheelEvents");
 }
 
 void SettingsFolders::GetLayoutsDir(QString& out)

@@ -319,6 +319,19 @@ void DeleteFileIn(const QString& folder, const QString& name)
     Debug(QStringLiteral("Valdrune: delete %1: error %2\n").arg(path).arg(int(file.error())));
 }
 
+// Takes a listed document out of the store's list and map of its kind;
+// false, with nothing changed, for a document that is not listed.
+template <typename Document>
+bool TakeFromStore(QVector<Document*>& list, QMap<QString, Document*>& map, Document* document)
+{
+    const int index = list.indexOf(document);
+    if (!document || index < 0)
+        return false;
+    map.remove(document->GetFileName());
+    list.removeAt(index);
+    return true;
+}
+
 // The first candidate that no name of the list carries: base, then
 // base + separator + n for n = 1, 2, ...
 QString FreeName(const QString& first, const QString& base, const QString& separator, const QSet<QString>& taken)
@@ -1424,32 +1437,22 @@ bool Valdrune::DuplicateFunction(XmlFunctionQt* function)
 void Valdrune::RemoveProfile(XmlProfileQt* profile)
 {
     Valdrune& s = Store();
-    const int index = s.m_ProfileList.indexOf(profile);
-    if (!profile || index < 0)
+    if (!TakeFromStore(s.m_ProfileList, s.m_ProfileMap, profile))
         return;
-    s.m_ProfileMap.remove(profile->GetFileName());
-    s.m_ProfileList.removeAt(index);
     s.m_SelectedProfile = nullptr;
     ++lookupGeneration;
-    QString folder;
-    GetProfilesDir(folder);
-    DeleteFileIn(folder, profile->GetFileName());
+    DeleteFileIn(GetProfilesDir(), profile->GetFileName());
     delete profile;
 }
 
 void Valdrune::RemoveFunction(XmlFunctionQt* function)
 {
     Valdrune& s = Store();
-    const int index = s.m_FunctionList.indexOf(function);
-    if (!function || index < 0)
+    if (!TakeFromStore(s.m_FunctionList, s.m_FunctionMap, function))
         return;
-    s.m_FunctionMap.remove(function->GetFileName());
     s.m_FunctionIndexValid = false;
     ++lookupGeneration;
-    s.m_FunctionList.removeAt(index);
-    QString folder;
-    GetFunctionsDir(folder);
-    DeleteFileIn(folder, function->GetFileName());
+    DeleteFileIn(GetFunctionsDir(), function->GetFileName());
     delete function;
     if (!s.m_FunctionList.isEmpty())
         SetSelectedFunction(s.m_FunctionList.first());
@@ -1458,11 +1461,8 @@ void Valdrune::RemoveFunction(XmlFunctionQt* function)
 int Valdrune::RemoveWheelEvents(XmlWheelEventsQt* wheelEvents)
 {
     Valdrune& s = Store();
-    const int index = s.m_WheelEventsList.indexOf(wheelEvents);
-    if (!wheelEvents || index < 0)
+    if (!TakeFromStore(s.m_WheelEventsList, s.m_WheelEventsMap, wheelEvents))
         return 0;
-    s.m_WheelEventsMap.remove(wheelEvents->GetFileName());
-    s.m_WheelEventsList.removeAt(index);
     DeleteFileIn(wheelEvents->GetFolder(), wheelEvents->GetFileName());
     delete wheelEvents;
     if (!s.m_WheelEventsList.isEmpty())

@@ -68,9 +68,7 @@ QString XmlCustomScripts::ExportBlockTemplate()
 
 QString XmlCustomScripts::GetFullPath() const
 {
-    QString folder;
-    SettingsFolders::GetSettingsDir(folder);
-    return folder + "/" + m_FileName;
+    return PathIn(SettingsFolders::GetSettingsDir());
 }
 
 bool XmlCustomScripts::Load()
@@ -88,12 +86,7 @@ bool XmlCustomScripts::Load()
 
 bool XmlCustomScripts::Save()
 {
-    QString folder;
-    SettingsFolders::GetSettingsDir(folder);
-    if (SaveToFile(folder + "/" + m_FileName) != 0)
-        return false;
-    m_Clean = true;
-    return true;
+    return SaveInFolder(SettingsFolders::GetSettingsDir());
 }
 
 QDomElement XmlCustomScripts::FindScript(const QString& id) const
@@ -129,17 +122,7 @@ bool XmlCustomScripts::SetScript(const QString& id, const QString& name, const Q
         m_Clean = false;
         return true;
     }
-    QDomElement root = m_Document.documentElement();
-    if (root.isNull() || root.tagName() != kRoot)
-        return false;
-    script = m_Document.createElement(kScript);
-    script.setAttribute(kId, id);
-    script.setAttribute(kName, name);
-    script.setAttribute(kBody, body);
-    if (root.appendChild(script).isNull())
-        return false;
-    m_Clean = false;
-    return true;
+    return AppendScript(id, name, body);
 }
 
 bool XmlCustomScripts::AddScript(const QString& name, const QString& body, QString& id)
@@ -150,6 +133,13 @@ bool XmlCustomScripts::AddScript(const QString& name, const QString& body, QStri
         return false;
     if (!IsStorableXmlText(name) || !IsStorableXmlText(body))
         return false;
+    return AppendScript(id, name, body);
+}
+
+// A new script element at the end of the scripts root; false when there is
+// no such root.
+bool XmlCustomScripts::AppendScript(const QString& id, const QString& name, const QString& body)
+{
     QDomElement root = m_Document.documentElement();
     if (root.isNull() || root.tagName() != kRoot)
         return false;

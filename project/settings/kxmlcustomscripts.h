@@ -63,6 +63,7 @@ public:
 
 private:
     QDomElement FindScript(const QString& id) const;
+    bool AppendScript(const QString& id, const QString& name, const QString& body);
     bool CopyScriptsInto(const QDomElement& from, XmlCustomScripts& target, const QString& documentName) const;
 };
 

@@ -835,6 +835,39 @@ bool XmlDocumentQt::CopyContent(const XmlDocumentQt* source)
     return true;
 }
 
+bool XmlDocumentQt::SaveInFolder(const QString& folder)
+{
+    if (SaveToFile(PathIn(folder)) != 0)
+        return false;
+    m_Clean = true;
+    return true;
+}
+
+void XmlDocumentQt::TakeChildShape(const QDomNode& root, bool withFirstChild, QVector<QDomNode>& shape)
+{
+    shape.clear();
+    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        shape.append(child);
+        if (withFirstChild)
+            shape.append(child.firstChild());
+        shape.append(child.lastChild());
+    }
+}
+
+bool XmlDocumentQt::HasChildShape(const QDomNode& root, bool withFirstChild, const QVector<QDomNode>& shape)
+{
+    const int stride = withFirstChild ? 3 : 2;
+    int i = 0;
+    const int size = shape.size();
+    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (i + stride > size || shape[i] != child || (withFirstChild && shape[i + 1] != child.firstChild()) ||
+            shape[i + stride - 1] != child.lastChild())
+            return false;
+        i += stride;
+    }
+    return i == size;
+}
+
 void XmlDocumentQt::DeleteDocFile()
 {
     QString folder;
@@ -848,7 +881,7 @@ void XmlDocumentQt::DeleteDocFile()
     default:
         return;
     }
-    const QString path = QFileInfo(folder + "/" + m_FileName).absoluteFilePath();
+    const QString path = QFileInfo(PathIn(folder)).absoluteFilePath();
     QFile file(path);
     file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     file.remove();

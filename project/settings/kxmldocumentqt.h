@@ -7,6 +7,7 @@
 #include <QDomNode>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class QIODevice;
 
@@ -120,6 +121,19 @@ protected:
     // failed write leaves the old file whole); 0 on success, else the file
     // error code. Creates no folder.
     static int WriteBytes(const QString& path, const QByteArray& bytes);
+
+    // The path of the document's file in folder.
+    QString PathIn(const QString& folder) const { return folder + "/" + m_FileName; }
+    // SaveToFile of the document's file in folder; a write that succeeds
+    // marks the document clean, a failed one leaves the flag alone.
+    bool SaveInFolder(const QString& folder);
+
+    // The shape of the tree under root that a lookup table is built from:
+    // each child of root, followed by its first child when withFirstChild,
+    // then by its last child. A replaced child, or an element appended to
+    // one, changes it.
+    static void TakeChildShape(const QDomNode& root, bool withFirstChild, QVector<QDomNode>& shape);
+    static bool HasChildShape(const QDomNode& root, bool withFirstChild, const QVector<QDomNode>& shape);
 
     QDomDocument m_Document;
     QString m_FileName;

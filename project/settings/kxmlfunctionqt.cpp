@@ -110,6 +110,33 @@ QList<QDomElement> ElementsOf(const QDomDocument& document, const QString& tag)
     return found;
 }
 
+// The first element of the tag, in document order, that match accepts, in
+// node; node is null when none does.
+template <typename Match>
+bool FindFirst(const QDomDocument& document, const QString& tag, QDomNode& node, Match match)
+{
+    for (const QDomElement& candidate : ElementsOf(document, tag)) {
+        if (match(candidate)) {
+            node = candidate;
+            return true;
+        }
+    }
+    node = QDomNode();
+    return false;
+}
+
+// Whether a "modifiers" element is the one of the input, mode, selection and
+// modifier flags.
+bool IsModifiersOf(const QDomElement& candidate, const QString& input, const QString& mode, int selection,
+                   int modifiers)
+{
+    const QDomElement selectionElement = Ancestor(candidate, 1);
+    const QDomElement modeElement = Ancestor(candidate, 2);
+    return IntAttribute(candidate, FUNCTION_ATTR_NAME) == modifiers && !selectionElement.isNull() &&
+           IntAttribute(selectionElement, FUNCTION_ATTR_NAME) == selection && !modeElement.isNull() &&
+           modeElement.attribute(FUNCTION_ATTR_NAME) == mode && HasTypeEqual(Ancestor(candidate, 4), input);
+}
+
 const QString kTemplateDeclaration = QStringLiteral("version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"");
 
 } // namespace
@@ -157,14 +184,8 @@ XmlFunctionQt::~XmlFunctionQt() = default;
 
 bool XmlFunctionQt::Save()
 {
-    QString folder;
-    SettingsFolders::GetFunctionsDir(folder);
-    if (SaveToFile(folder + "/" + GetFileName()) == 0) {
-        SetClean(true);
-        return true;
-    }
     // A failed write is a failure, whatever the clean flag says.
-    return false;
+    return SaveInFolder(SettingsFolders::GetFunctionsDir());
 }
 
 QString XmlFunctionQt::GetName() const
@@ -254,15 +275,7 @@ bool XmlFunctionQt::LookupsCurrent() const
         return false;
     // The inputs under the root, each with its first and last child: a
     // replaced input or an element appended to one shows here.
-    int i = 0;
-    const int size = m_LookupShape.size();
-    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (i + 3 > size || m_LookupShape[i] != child || m_LookupShape[i + 1] != child.firstChild() ||
-            m_LookupShape[i + 2] != child.lastChild())
-            return false;
-        i += 3;
-    }
-    return i == size;
+    return HasChildShape(root, true, m_LookupShape);
 }
 
 // Indexes the actions of one input and mode, so that the first lookup after
@@ -274,13 +287,8 @@ void XmlFunctionQt::BuildLookups(const QString& input, const QString& mode) cons
     if (!LookupsCurrent()) {
         m_Lookups.clear();
         m_LookupModes.clear();
-        m_LookupShape.clear();
         m_LookupRoot = m_Document.documentElement();
-        for (QDomNode child = m_LookupRoot.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            m_LookupShape.append(child);
-            m_LookupShape.append(child.firstChild());
-            m_LookupShape.append(child.lastChild());
-        }
+        TakeChildShape(m_LookupRoot, true, m_LookupShape);
         m_LookupInputElements.clear();
         // Straight after a read, the read's count of input tags tells whether
         // the inputs under the root are all there are; then the tree needs no
@@ -549,38 +557,23 @@ ValdruneAction* XmlFunctionQt::CreateAction(int kind, const QString& id, const Q
 
 bool XmlFunctionQt::FindInput(const QString& type, QDomNode& input) const
 {
-    for (const QDomElement& candidate : ElementsOf(m_Document, FUNCTION_ELEMENT_INPUT)) {
-        if (candidate.attribute(FUNCTION_ATTR_TYPE) == type) {
-            input = candidate;
-            return true;
-        }
-    }
-    input = QDomNode();
-    return false;
+    return FindFirst(m_Document, FUNCTION_ELEMENT_INPUT, input, [&](const QDomElement& candidate) {
+        return candidate.attribute(FUNCTION_ATTR_TYPE) == type;
+    });
 }
 
 bool XmlFunctionQt::FindModes(const QString& input, QDomNode& modes) const
 {
-    for (const QDomElement& candidate : ElementsOf(m_Document, FUNCTION_ELEMENT_MODES)) {
-        if (HasTypeEqual(Ancestor(candidate, 1), input)) {
-            modes = candidate;
-            return true;
-        }
-    }
-    modes = QDomNode();
-    return false;
+    return FindFirst(m_Document, FUNCTION_ELEMENT_MODES, modes, [&](const QDomElement& candidate) {
+        return HasTypeEqual(Ancestor(candidate, 1), input);
+    });
 }
 
 bool XmlFunctionQt::FindMode(const QString& input, const QString& mode, QDomNode& node) const
 {
-    for (const QDomElement& candidate : ElementsOf(m_Document, FUNCTION_ELEMENT_MODE)) {
-        if (candidate.attribute(FUNCTION_ATTR_NAME) == mode && HasTypeEqual(Ancestor(candidate, 2), input)) {
-            node = candidate;
-            return true;
-        }
-    }
-    node = QDomNode();
-    return false;
+    return FindFirst(m_Document, FUNCTION_ELEMENT_MODE, node, [&](const QDomElement& candidate) {
+        return candidate.attribute(FUNCTION_ATTR_NAME) == mode && HasTypeEqual(Ancestor(candidate, 2), input);
+    });
 }
 
 bool XmlFunctionQt::GetModeNames(const QString& input, QStringList& names) const
@@ -597,44 +590,26 @@ bool XmlFunctionQt::GetModeNames(const QString& input, QStringList& names) const
 
 bool XmlFunctionQt::FindSelection(const QString& input, const QString& mode, int selection, QDomNode& node) const
 {
-    for (const QDomElement& candidate : ElementsOf(m_Document, FUNCTION_ELEMENT_SELECTION)) {
+    return FindFirst(m_Document, FUNCTION_ELEMENT_SELECTION, node, [&](const QDomElement& candidate) {
         const QDomElement parent = Ancestor(candidate, 1);
-        if (IntAttribute(candidate, FUNCTION_ATTR_NAME) == selection && !parent.isNull() &&
-            parent.attribute(FUNCTION_ATTR_NAME) == mode && HasTypeEqual(Ancestor(candidate, 3), input)) {
-            node = candidate;
-            return true;
-        }
-    }
-    node = QDomNode();
-    return false;
+        return IntAttribute(candidate, FUNCTION_ATTR_NAME) == selection && !parent.isNull() &&
+               parent.attribute(FUNCTION_ATTR_NAME) == mode && HasTypeEqual(Ancestor(candidate, 3), input);
+    });
 }
 
 bool XmlFunctionQt::FindModifiers(const QString& input, const QString& mode, int selection, int modifiers,
                                   QDomNode& node) const
 {
-    for (const QDomElement& candidate : ElementsOf(m_Document, FUNCTION_ELEMENT_MODIFIERS)) {
-        const QDomElement selectionElement = Ancestor(candidate, 1);
-        const QDomElement modeElement = Ancestor(candidate, 2);
-        if (IntAttribute(candidate, FUNCTION_ATTR_NAME) == modifiers && !selectionElement.isNull() &&
-            IntAttribute(selectionElement, FUNCTION_ATTR_NAME) == selection && !modeElement.isNull() &&
-            modeElement.attribute(FUNCTION_ATTR_NAME) == mode && HasTypeEqual(Ancestor(candidate, 4), input)) {
-            node = candidate;
-            return true;
-        }
-    }
-    node = QDomNode();
-    return false;
+    return FindFirst(m_Document, FUNCTION_ELEMENT_MODIFIERS, node, [&](const QDomElement& candidate) {
+        return IsModifiersOf(candidate, input, mode, selection, modifiers);
+    });
 }
 
 bool XmlFunctionQt::FindPress(const QString& input, const QString& mode, int selection, int modifiers, int press,
                               QDomNode& node) const
 {
     for (const QDomElement& candidate : ElementsOf(m_Document, FUNCTION_ELEMENT_MODIFIERS)) {
-        const QDomElement selectionElement = Ancestor(candidate, 1);
-        const QDomElement modeElement = Ancestor(candidate, 2);
-        if (IntAttribute(candidate, FUNCTION_ATTR_NAME) != modifiers || selectionElement.isNull() ||
-            IntAttribute(selectionElement, FUNCTION_ATTR_NAME) != selection || modeElement.isNull() ||
-            modeElement.attribute(FUNCTION_ATTR_NAME) != mode || !HasTypeEqual(Ancestor(candidate, 4), input))
+        if (!IsModifiersOf(candidate, input, mode, selection, modifiers))
             continue;
         for (QDomElement p = candidate.firstChildElement(FUNCTION_ELEMENT_PRESS); !p.isNull();
              p = p.nextSiblingElement(FUNCTION_ELEMENT_PRESS)) {
@@ -716,21 +691,29 @@ bool XmlFunctionQt::SetActionAttribute(QDomElement action, const QString& name, 
 
 // ---- Editing: the variant tree -----------------------------------------------
 
+// Appends to parent a new element of the tag, with the attribute set when one
+// is named, and hands it back in node.
+bool XmlFunctionQt::AppendNewElement(QDomNode parent, const QString& tag, const QString& attribute,
+                                     const QString& value, QDomNode& node)
+{
+    if (parent.isNull())
+        return false;
+    QDomElement element = m_Document.createElement(tag);
+    if (!attribute.isEmpty())
+        element.setAttribute(attribute, value);
+    InvalidateLookups();
+    if (parent.appendChild(element).isNull())
+        return false;
+    node = element;
+    SetClean(false);
+    return true;
+}
+
 bool XmlFunctionQt::GetOrCreateInput(const QString& type, QDomNode& input)
 {
     if (FindInput(type, input))
         return true;
-    QDomElement root = FunctionRoot();
-    if (root.isNull())
-        return false;
-    QDomElement element = m_Document.createElement(FUNCTION_ELEMENT_INPUT);
-    element.setAttribute(FUNCTION_ATTR_TYPE, type);
-    InvalidateLookups();
-    if (root.appendChild(element).isNull())
-        return false;
-    input = element;
-    SetClean(false);
-    return true;
+    return AppendNewElement(FunctionRoot(), FUNCTION_ELEMENT_INPUT, FUNCTION_ATTR_TYPE, type, input);
 }
 
 bool XmlFunctionQt::GetOrCreateModes(const QString& input, QDomNode& modes)
@@ -738,15 +721,9 @@ bool XmlFunctionQt::GetOrCreateModes(const QString& input, QDomNode& modes)
     if (FindModes(input, modes))
         return true;
     QDomNode parent;
-    if (!GetOrCreateInput(input, parent) || parent.isNull())
+    if (!GetOrCreateInput(input, parent))
         return false;
-    QDomElement element = m_Document.createElement(FUNCTION_ELEMENT_MODES);
-    InvalidateLookups();
-    if (parent.appendChild(element).isNull())
-        return false;
-    modes = element;
-    SetClean(false);
-    return true;
+    return AppendNewElement(parent, FUNCTION_ELEMENT_MODES, QString(), QString(), modes);
 }
 
 bool XmlFunctionQt::GetOrCreateMode(const QString& input, const QString& mode, QDomNode& node)
@@ -754,16 +731,9 @@ bool XmlFunctionQt::GetOrCreateMode(const QString& input, const QString& mode, Q
     if (FindMode(input, mode, node))
         return true;
     QDomNode parent;
-    if (!GetOrCreateModes(input, parent) || parent.isNull())
+    if (!GetOrCreateModes(input, parent))
         return false;
-    QDomElement element = m_Document.createElement(FUNCTION_ELEMENT_MODE);
-    element.setAttribute(FUNCTION_ATTR_NAME, mode);
-    InvalidateLookups();
-    if (parent.appendChild(element).isNull())
-        return false;
-    node = element;
-    SetClean(false);
-    return true;
+    return AppendNewElement(parent, FUNCTION_ELEMENT_MODE, FUNCTION_ATTR_NAME, mode, node);
 }
 
 bool XmlFunctionQt::GetOrCreateSelection(const QString& input, const QString& mode, int selection, QDomNode& node)
@@ -771,16 +741,10 @@ bool XmlFunctionQt::GetOrCreateSelection(const QString& input, const QString& mo
     if (FindSelection(input, mode, selection, node))
         return true;
     QDomNode parent;
-    if (!GetOrCreateMode(input, mode, parent) || parent.isNull())
+    if (!GetOrCreateMode(input, mode, parent))
         return false;
-    QDomElement element = m_Document.createElement(FUNCTION_ELEMENT_SELECTION);
-    element.setAttribute(FUNCTION_ATTR_NAME, QString::number(selection));
-    InvalidateLookups();
-    if (parent.appendChild(element).isNull())
-        return false;
-    node = element;
-    SetClean(false);
-    return true;
+    return AppendNewElement(parent, FUNCTION_ELEMENT_SELECTION, FUNCTION_ATTR_NAME, QString::number(selection),
+                            node);
 }
 
 bool XmlFunctionQt::GetOrCreateModifiers(const QString& input, const QString& mode, int selection, int modifiers,
@@ -789,16 +753,10 @@ bool XmlFunctionQt::GetOrCreateModifiers(const QString& input, const QString& mo
     if (FindModifiers(input, mode, selection, modifiers, node))
         return true;
     QDomNode parent;
-    if (!GetOrCreateSelection(input, mode, selection, parent) || parent.isNull())
+    if (!GetOrCreateSelection(input, mode, selection, parent))
         return false;
-    QDomElement element = m_Document.createElement(FUNCTION_ELEMENT_MODIFIERS);
-    element.setAttribute(FUNCTION_ATTR_NAME, QString::number(modifiers));
-    InvalidateLookups();
-    if (parent.appendChild(element).isNull())
-        return false;
-    node = element;
-    SetClean(false);
-    return true;
+    return AppendNewElement(parent, FUNCTION_ELEMENT_MODIFIERS, FUNCTION_ATTR_NAME, QString::number(modifiers),
+                            node);
 }
 
 bool XmlFunctionQt::GetOrCreatePress(const QString& input, const QString& mode, int selection, int modifiers,
@@ -807,16 +765,9 @@ bool XmlFunctionQt::GetOrCreatePress(const QString& input, const QString& mode, 
     if (FindPress(input, mode, selection, modifiers, press, node))
         return true;
     QDomNode parent;
-    if (!GetOrCreateModifiers(input, mode, selection, modifiers, parent) || parent.isNull())
+    if (!GetOrCreateModifiers(input, mode, selection, modifiers, parent))
         return false;
-    QDomElement element = m_Document.createElement(FUNCTION_ELEMENT_PRESS);
-    element.setAttribute(FUNCTION_ATTR_NAME, QString::number(press));
-    InvalidateLookups();
-    if (parent.appendChild(element).isNull())
-        return false;
-    node = element;
-    SetClean(false);
-    return true;
+    return AppendNewElement(parent, FUNCTION_ELEMENT_PRESS, FUNCTION_ATTR_NAME, QString::number(press), node);
 }
 
 // ---- Editing: variants and targets -------------------------------------------

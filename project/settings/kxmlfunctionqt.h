@@ -326,6 +326,8 @@ private:
     bool StillMatches(const QDomElement& action, const LookupKey& key) const;
 
     QDomElement FunctionRoot() const;
+    bool AppendNewElement(QDomNode parent, const QString& tag, const QString& attribute, const QString& value,
+                          QDomNode& node);
     bool RemoveFromParent(QDomNode node);
     bool SetActionAttribute(QDomElement action, const QString& name, const QString& value);
     QList<QDomElement> ActionsOf(const QString& input, const QString& mode) const;

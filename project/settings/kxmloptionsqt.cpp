@@ -77,9 +77,7 @@ void XmlOptionsQt::ResetToDefaults()
 
 QString XmlOptionsQt::GetFullPath() const
 {
-    QString folder;
-    SettingsFolders::GetSettingsDir(folder);
-    return folder + "/" + m_FileName;
+    return PathIn(SettingsFolders::GetSettingsDir());
 }
 
 bool XmlOptionsQt::Load()
@@ -95,12 +93,7 @@ bool XmlOptionsQt::Load()
 
 bool XmlOptionsQt::Save()
 {
-    QString folder;
-    SettingsFolders::GetSettingsDir(folder);
-    if (SaveToFile(folder + "/" + m_FileName) != 0)
-        return false;
-    m_Clean = true;
-    return true;
+    return SaveInFolder(SettingsFolders::GetSettingsDir());
 }
 
 void XmlOptionsQt::RebuildTitleMap()
@@ -148,26 +141,15 @@ bool XmlOptionsQt::LookupsCurrent() const
         return false;
     // The groups under the root, each with its last child: a replaced group
     // or an option appended to one shows here.
-    int i = 0;
-    const int size = m_LookupShape.size();
-    for (QDomNode child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (i + 2 > size || m_LookupShape[i] != child || m_LookupShape[i + 1] != child.lastChild())
-            return false;
-        i += 2;
-    }
-    return i == size;
+    return HasChildShape(root, false, m_LookupShape);
 }
 
 void XmlOptionsQt::BuildLookups() const
 {
     m_Lookups.clear();
-    m_LookupShape.clear();
     m_LookupDocument = m_Document;
     m_LookupRoot = m_Document.documentElement();
-    for (QDomNode child = m_LookupRoot.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        m_LookupShape.append(child);
-        m_LookupShape.append(child.lastChild());
-    }
+    TakeChildShape(m_LookupRoot, false, m_LookupShape);
     const QDomNodeList options = m_Document.elementsByTagName(kOption);
     for (int i = 0; i < options.size(); ++i) {
         const QDomElement option = options.item(i).toElement();

@@ -81,17 +81,12 @@ bool XmlProfileQt::IsValid() const
 
 QString XmlProfileQt::GetFilePath() const
 {
-    QString folder;
-    SettingsFolders::GetProfilesDir(folder);
-    return folder + "/" + m_FileName;
+    return PathIn(SettingsFolders::GetProfilesDir());
 }
 
 bool XmlProfileQt::Save()
 {
-    if (SaveToFile(GetFilePath()) != 0)
-        return false;
-    m_Clean = true;
-    return true;
+    return SaveInFolder(SettingsFolders::GetProfilesDir());
 }
 
 QDomElement XmlProfileQt::ProfileRoot() const
@@ -171,31 +166,30 @@ bool XmlProfileQt::StillIndexed(const QDomElement& element, const QString& tag, 
     return Attached(element);
 }
 
-QDomElement XmlProfileQt::FindAssignment(int keyId) const
+// The element of the key in one of the indexes, whose elements are named tag.
+QDomElement XmlProfileQt::FindIndexed(QHash<int, QDomElement> XmlProfileQt::*index, const QString& tag,
+                                      int keyId) const
 {
     if (!LookupsCurrent())
         BuildLookups();
-    auto it = m_AssignmentIndex.constFind(keyId);
-    if (it == m_AssignmentIndex.constEnd())
+    auto it = (this->*index).constFind(keyId);
+    if (it == (this->*index).constEnd())
         return QDomElement();
-    if (StillIndexed(it.value(), kAssignment, keyId))
+    if (StillIndexed(it.value(), tag, keyId))
         return it.value();
     // Edited behind the index's back: read the document again.
     BuildLookups();
-    return m_AssignmentIndex.value(keyId);
+    return (this->*index).value(keyId);
+}
+
+QDomElement XmlProfileQt::FindAssignment(int keyId) const
+{
+    return FindIndexed(&XmlProfileQt::m_AssignmentIndex, kAssignment, keyId);
 }
 
 QDomElement XmlProfileQt::FindVisualAssignment(int keyId) const
 {
-    if (!LookupsCurrent())
-        BuildLookups();
-    auto it = m_VisualIndex.constFind(keyId);
-    if (it == m_VisualIndex.constEnd())
-        return QDomElement();
-    if (StillIndexed(it.value(), kVisualAssignment, keyId))
-        return it.value();
-    BuildLookups();
-    return m_VisualIndex.value(keyId);
+    return FindIndexed(&XmlProfileQt::m_VisualIndex, kVisualAssignment, keyId);
 }
 
 QString XmlProfileQt::GetProperty(const QString& name) const

@@ -73,6 +73,7 @@ public:
 private:
     QDomElement FindAssignment(int keyId) const;
     QDomElement FindVisualAssignment(int keyId) const;
+    QDomElement FindIndexed(QHash<int, QDomElement> XmlProfileQt::*index, const QString& tag, int keyId) const;
     QDomElement ProfileRoot() const;
 
     bool LookupsCurrent() const;

@@ -51,9 +51,7 @@ QString XmlValdruneQt::Template()
 
 QString XmlValdruneQt::GetFullPath() const
 {
-    QString folder;
-    SettingsFolders::GetSettingsDir(folder);
-    return folder + "/" + m_FileName;
+    return PathIn(SettingsFolders::GetSettingsDir());
 }
 
 bool XmlValdruneQt::Load()
@@ -74,12 +72,7 @@ void XmlValdruneQt::LoadTemplate()
 
 bool XmlValdruneQt::Save()
 {
-    QString folder;
-    SettingsFolders::GetSettingsDir(folder);
-    if (SaveToFile(folder + "/" + m_FileName) != 0)
-        return false;
-    m_Clean = true;
-    return true;
+    return SaveInFolder(SettingsFolders::GetSettingsDir());
 }
 
 QString XmlValdruneQt::GetSelected(const QString& element) const

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "kcatalogue.h"
+#include "kcontextobject.h"
 #include "kfunctions.h"
 #include "khookprocs.h"
 #include "kinputguards.h"
@@ -34,48 +35,13 @@ constexpr int kMaxSelection = 3;
 const QString kGroupCustomCode = QStringLiteral("Custom Code");
 const QString kGroupOriginal = QStringLiteral("Original key behavior");
 
-EditablePolyInterface* EditablePolyOf(BaseObject* object)
-{
-    if (!object || object->ClassID() != EDITABLE_POLY_CLASS_ID)
-        return nullptr;
-    return static_cast<EditablePolyInterface*>(object->GetInterface(EDITABLE_POLY_INTERFACE));
-}
-
-EditPolyInterface* EditPolyOf(BaseObject* object)
-{
-    if (!object || object->ClassID() != EDIT_POLY_CLASS_ID)
-        return nullptr;
-    return static_cast<EditPolyInterface*>(object->GetInterface(EDIT_POLY_INTERFACE));
-}
-
-bool UnwrapOf(BaseObject* object, UnwrapInterface*& first, UnwrapInterface2*& second)
-{
-    first = nullptr;
-    second = nullptr;
-    if (!object || object->ClassID() != UNWRAP_UVW_CLASS_ID)
-        return false;
-    first = static_cast<UnwrapInterface*>(object->GetInterface(UNWRAP_INTERFACE));
-    second = static_cast<UnwrapInterface2*>(object->GetInterface(UNWRAP_INTERFACE2));
-    return first && second;
-}
-
 // The context of an object: its code (also the string id of the input's
 // name); "No modifier" for any other class, a missing interface or level 0.
 int Classify(BaseObject* object)
 {
-    if (EditablePolyInterface* poly = EditablePolyOf(object)) {
-        if (poly->GetSelectionLevel() != 0)
-            return 38;
-    } else if (EditPolyInterface* editPoly = EditPolyOf(object)) {
-        if (editPoly->GetSelectionLevel() != 0)
-            return 39;
-    } else {
-        UnwrapInterface* unwrap = nullptr;
-        UnwrapInterface2* unwrap2 = nullptr;
-        if (UnwrapOf(object, unwrap, unwrap2) && unwrap->GetTextureSubObjectLevel() != 0)
-            return 40;
-    }
-    return 42;
+    int level = 0;
+    const int code = ContextObject::Classify(object, level);
+    return level != 0 ? code : ContextObject::kNoModifier;
 }
 
 QString ContextName(int code)
@@ -388,13 +354,13 @@ bool VisualInterfaceForm::FillForKey(int vkCode, int modifiers, const QString& k
     // (never from a missing edited object).
     switch (contextCode) {
     case 38: {
-        EditablePolyInterface* poly = EditablePolyOf(source);
+        EditablePolyInterface* poly = ContextObject::EditablePolyOf(source);
         if (poly)
             detected = PolyLevel(poly->GetMesh(), poly->GetSelectionLevel(), false, mode, count);
         break;
     }
     case 39: {
-        EditPolyInterface* editPoly = EditPolyOf(source);
+        EditPolyInterface* editPoly = ContextObject::EditPolyOf(source);
         if (!editPoly)
             break;
         const int level = editPoly->GetSelectionLevel();
@@ -413,7 +379,7 @@ bool VisualInterfaceForm::FillForKey(int vkCode, int modifiers, const QString& k
     case 40: {
         UnwrapInterface* unwrap = nullptr;
         UnwrapInterface2* unwrap2 = nullptr;
-        if (!UnwrapOf(source, unwrap, unwrap2))
+        if (!ContextObject::UnwrapOf(source, unwrap, unwrap2))
             break;
         const int level = unwrap->GetTextureSubObjectLevel();
         if (level < 1 || level > 3)

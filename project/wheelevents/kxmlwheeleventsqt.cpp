@@ -64,42 +64,44 @@ float NumberOf(const QString& text, int unit)
     return ok ? value : 0.0f;
 }
 
+// Moves the children of from into into, a child that into has already under
+// its key going to mergeChild with into's, then deletes from.
+template <typename Parent, typename Child>
+void MergeChildren(Parent* into, Parent* from, QMap<QString, Child*> Parent::*children,
+                   void (*mergeChild)(Child*, Child*))
+{
+    QMap<QString, Child*>& target = into->*children;
+    QMap<QString, Child*>& source = from->*children;
+    for (auto it = source.begin(); it != source.end(); ++it) {
+        auto known = target.find(it.key());
+        if (known != target.end())
+            mergeChild(known.value(), it.value());
+        else
+            target.insert(it.key(), it.value());
+    }
+    source.clear();
+    delete from;
+}
+
+// The first action in document order wins.
+void DropAction(WheelEventsAction*, WheelEventsAction* from)
+{
+    delete from;
+}
+
 void MergeClass(WheelEventsClass* into, WheelEventsClass* from)
 {
-    for (auto it = from->actions.begin(); it != from->actions.end(); ++it) {
-        if (into->actions.contains(it.key()))
-            delete it.value(); // the first action in document order wins
-        else
-            into->actions.insert(it.key(), it.value());
-    }
-    from->actions.clear();
-    delete from;
+    MergeChildren(into, from, &WheelEventsClass::actions, DropAction);
 }
 
 void MergeSubcategory(WheelEventsSubcategory* into, WheelEventsSubcategory* from)
 {
-    for (auto it = from->classes.begin(); it != from->classes.end(); ++it) {
-        auto known = into->classes.find(it.key());
-        if (known != into->classes.end())
-            MergeClass(known.value(), it.value());
-        else
-            into->classes.insert(it.key(), it.value());
-    }
-    from->classes.clear();
-    delete from;
+    MergeChildren(into, from, &WheelEventsSubcategory::classes, MergeClass);
 }
 
 void MergeCategory(WheelEventsCategory* into, WheelEventsCategory* from)
 {
-    for (auto it = from->subcategories.begin(); it != from->subcategories.end(); ++it) {
-        auto known = into->subcategories.find(it.key());
-        if (known != into->subcategories.end())
-            MergeSubcategory(known.value(), it.value());
-        else
-            into->subcategories.insert(it.key(), it.value());
-    }
-    from->subcategories.clear();
-    delete from;
+    MergeChildren(into, from, &WheelEventsCategory::subcategories, MergeSubcategory);
 }
 
 } // namespace
@@ -392,28 +394,26 @@ void XmlWheelEventsQt::SetAttribute(QDomNode& node, const bool worldUnits)
     QDomNode textNode = node.firstChild();
     const QString text = textNode.nodeValue();
     const int pixelAt = text.indexOf(kPixelMark);
+    QString changed;
     if (pixelAt >= 0 && worldUnits) {
-        const QString changed = text.left(pixelAt);
+        changed = text.left(pixelAt);
         qDebug() << "XmlWheelEventsQt setNodeValue ----  " << text;
-        if (textNode.isNull())
-            node.appendChild(m_Events.createTextNode(changed));
-        else
-            textNode.setNodeValue(changed);
-        SetModified();
     } else if (pixelAt < 0 && !worldUnits) {
-        QString changed = text;
+        changed = text;
         const int dotAt = changed.indexOf(QLatin1Char('.'));
         if (dotAt >= 0)
             changed = changed.left(dotAt);
         changed += kPixelMark;
         qDebug() << node.toElement().text();
         qDebug() << "XmlWheelEventsQt setNodeValue ----  " << changed;
-        if (textNode.isNull())
-            node.appendChild(m_Events.createTextNode(changed));
-        else
-            textNode.setNodeValue(changed);
-        SetModified();
+    } else {
+        return;
     }
+    if (textNode.isNull())
+        node.appendChild(m_Events.createTextNode(changed));
+    else
+        textNode.setNodeValue(changed);
+    SetModified();
 }
 
 } // namespace ValdruneQt
