@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_settings.h"
 #include "kactionassignerlist.h"
 #include "kactionassignerwidget.h"
 #include "kfunctions.h"
@@ -38,10 +39,7 @@ struct Host {
     QTemporaryDir root;
     Host()
     {
-        platform::test::ResetAll();
-        platform::test::SetSettingsRoot(root.path().toStdWString());
-        hInstance = platform::RegisterModule(L"Valdrune");
-        InstallLanguageResources(hInstance);
+        bench::StartHost(root.path());
         platform::test::FillHostCatalogue();
     }
 };
@@ -123,15 +121,12 @@ BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bool ok = bench::Report("build the action assigner", buildSamples, kBuildBarMs, bench::NoRuns::Pass, 34, 5);
-    ok = bench::Report("filter, one keystroke", keySamples, kKeystrokeBarMs, bench::NoRuns::Pass, 34, 5) && ok;
-    ok = bench::WorkDone(workChecked) && ok;
+    bench::RunBenchmarks(&argc, argv, bench::Arguments::Unchecked);
+    const bool ok = bench::ReportRuns({{"build the action assigner", buildSamples, kBuildBarMs},
+                                       {"filter, one keystroke", keySamples, kKeystrokeBarMs}},
+                                      workChecked, bench::NoRuns::Pass, 34, 5);
     Valdrune::ResetForTests();
     return ok ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_settings.h"
 #include "kdialogseam.h"
 #include "kfunctions.h"
 #include "kprofiletab.h"
@@ -32,6 +33,7 @@
 #include "testcontrol.h"
 
 using namespace ValdruneQt;
+using bench::Hex;
 using bench::Ms;
 
 namespace {
@@ -47,16 +49,9 @@ std::vector<double> importEmptySamples;
 std::vector<double> importBesideSamples;
 bool workChecked = true;
 
-QString Hex(int n)
-{
-    return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
-}
-
 void Write(const QString& path, const QByteArray& data)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+    if (!bench::Write(path, data))
         workChecked = false;
 }
 
@@ -123,21 +118,13 @@ QString ScriptBody(int n)
 void StartStore(const QString& root)
 {
     Valdrune::ResetForTests();
-    platform::test::ResetAll();
-    platform::test::SetSettingsRoot(root.toStdWString());
-    hInstance = platform::RegisterModule(L"Valdrune");
-    InstallLanguageResources(hInstance);
+    bench::StartHost(root);
 }
 
 void WriteLayouts()
 {
-    const QString layouts = QStringLiteral(":/layouts");
-    for (const QString& name : QDir(layouts).entryList(QDir::Files)) {
-        QFile in(layouts + "/" + name);
-        if (!in.open(QIODevice::ReadOnly))
-            workChecked = false;
-        Write(Valdrune::GetLayoutsDir() + name, in.readAll());
-    }
+    if (!bench::WriteLayouts())
+        workChecked = false;
 }
 
 // Writes count shortcuts, each with its own script, into the store's
@@ -175,11 +162,7 @@ struct Source {
                                .arg(0x30 + key)
                                .arg(Hex(key % kShortcuts));
         Write(Valdrune::GetProfilesDir() + "/" + Hex(5000) + ".xml",
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<PEXIL_XML_PROFILE>\n"
-                             "    <properties name=\"Shared Profile\" layout=\"QWERTY US\" time=\"1600000000001\"/>\n"
-                             "%1</PEXIL_XML_PROFILE>\n")
-                  .arg(assignments)
-                  .toUtf8());
+              bench::ProfileText(QStringLiteral("Shared Profile"), QStringLiteral("1600000000001"), assignments));
         Valdrune::Init();
         archive = out.filePath(QStringLiteral("shared.zip"));
     }
@@ -326,18 +309,13 @@ BENCHMARK(BM_ImportArchiveBeside100Shortcuts)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bool ok = bench::Report("export archive", exportSamples, kBarMs, bench::NoRuns::Pass, 36);
-    ok = bench::Report("import archive into an empty root", importEmptySamples, kBarMs, bench::NoRuns::Pass, 36) &&
-         ok;
-    ok = bench::Report("import archive beside 100 shortcuts", importBesideSamples, kBarMs, bench::NoRuns::Pass, 36) &&
-         ok;
-    ok = bench::WorkDone(workChecked) && ok;
+    bench::RunBenchmarks(&argc, argv, bench::Arguments::Unchecked);
+    const bool ok = bench::ReportRuns({{"export archive", exportSamples, kBarMs},
+                                       {"import archive into an empty root", importEmptySamples, kBarMs},
+                                       {"import archive beside 100 shortcuts", importBesideSamples, kBarMs}},
+                                      workChecked, bench::NoRuns::Pass, 36);
     Valdrune::ResetForTests();
     return ok ? 0 : 1;
 }

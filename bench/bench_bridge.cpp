@@ -41,6 +41,23 @@ void Record(benchmark::State& state, const std::string& name, std::vector<double
     bench::Record(state, name, std::move(us), kBarUs, false, wrong, "a call gave a wrong result");
 }
 
+// One call of function of iface, timed on its own: the time goes into us
+// (in microseconds) and the benchmark's iteration time. Whether the call
+// succeeded.
+bool TimedCall(benchmark::State& state, const std::wstring& iface, const std::wstring& function,
+               std::vector<FPValue>& args, FPValue& result, std::vector<double>& us)
+{
+    std::vector<platform::KeywordArgument> keywords;
+    std::wstring error;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = platform::CallPublishedFunction(iface, function, args, keywords, result, error);
+    const auto end = std::chrono::steady_clock::now();
+    const double t = Microseconds(start, end);
+    us.push_back(t);
+    state.SetIterationTime(t * 1e-6);
+    return ok;
+}
+
 // The names come as a script has them (not as declared), so the lookup
 // compares ignoring case as it does for every script.
 void BM_Bridge_SetSnapAngle(benchmark::State& state)
@@ -61,15 +78,8 @@ void BM_Bridge_SetSnapAngle(benchmark::State& state)
             args[0].LoadInt(i % 90);
         else
             args[0].LoadFloat(angle);
-        std::vector<platform::KeywordArgument> keywords;
         FPValue result;
-        std::wstring error;
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = platform::CallPublishedFunction(iface, function, args, keywords, result, error);
-        const auto end = std::chrono::steady_clock::now();
-        const double t = Microseconds(start, end);
-        us.push_back(t);
-        state.SetIterationTime(t * 1e-6);
+        const bool ok = TimedCall(state, iface, function, args, result, us);
         if (!ok || result.type != TYPE_FLOAT || result.f != previous || GetCOREInterface7()->GetSnapAngle() != angle)
             ++wrong;
         previous = angle;
@@ -91,15 +101,8 @@ void BM_Bridge_GetSnapAngle(benchmark::State& state)
         const float angle = static_cast<float>(i % 45) + 0.5f;
         GetCOREInterface7()->SetSnapAngle(angle);
         std::vector<FPValue> args;
-        std::vector<platform::KeywordArgument> keywords;
         FPValue result;
-        std::wstring error;
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = platform::CallPublishedFunction(iface, function, args, keywords, result, error);
-        const auto end = std::chrono::steady_clock::now();
-        const double t = Microseconds(start, end);
-        us.push_back(t);
-        state.SetIterationTime(t * 1e-6);
+        const bool ok = TimedCall(state, iface, function, args, result, us);
         if (!ok || result.type != TYPE_FLOAT || result.f != angle)
             ++wrong;
         ++i;
@@ -132,10 +135,7 @@ bool PrintFigures()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(&argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return PrintFigures() ? 0 : 1;
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "pblock.h"
 #include "pciphertext.h"
 
@@ -308,11 +309,8 @@ void PrintRatios()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(&argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     PrintRatios();
     if (WrongResult()) {
         std::fprintf(stderr, "bench_cipher: a call returned a wrong result\n");

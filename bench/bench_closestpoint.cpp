@@ -24,6 +24,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_figures.h"
 #include "brannochclassdesc.h"
 #include "interfaces.h"
 #include "iwrapconform.h"
@@ -256,10 +257,7 @@ int main(int argc, char** argv)
         ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kCallSamples);
     benchmark::RegisterBenchmark("BruteForce/ClosestPoint1/100000", Brute)
         ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kBruteSamples);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(&argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return PrintFigures() ? 0 : 1;
 }

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "bench_figures.h"
+#include "bench_settings.h"
 #include "kfunctions.h"
 #include "kresources.h"
 #include "kvaldrune.h"
@@ -41,10 +43,7 @@ struct Settings {
 
     Settings()
     {
-        platform::test::ResetAll();
-        platform::test::SetSettingsRoot(root.path().toStdWString());
-        hInstance = platform::RegisterModule(L"Valdrune");
-        InstallLanguageResources(hInstance);
+        bench::StartHost(root.path());
         Valdrune::CreateFolders();
         XmlCustomScripts scripts;
         QString id;
@@ -103,12 +102,9 @@ BENCHMARK(BM_LongScriptStartEditSave)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::RunBenchmarks(&argc, argv, bench::Arguments::Unchecked);
     Valdrune::ResetForTests();
     return g_missed ? 1 : 0;
 }

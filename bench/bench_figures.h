@@ -1,18 +1,46 @@
 // The figures the bench programs take and print: times of one run (in
 // milliseconds) with their median and worst against a bar, and times of one
 // call (in microseconds) with their median, 99th percentile and worst. Each
-// program includes it; the programs print and judge their figures with it.
+// program includes it; the programs run their benchmarks, and print and
+// judge their figures, with it.
 #pragma once
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// Windows are made on the offscreen platform unless QT_QPA_PLATFORM names
+// one; called before the application object is made.
+inline void UseOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Whether the command line may hold only Google Benchmark's own arguments.
+enum class Arguments { Checked, Unchecked };
+
+// Runs the benchmarks the command line selects, then shuts the library
+// down. With Arguments::Checked an argument the library does not know is
+// reported and nothing runs: false (the program exits with 2).
+inline bool RunBenchmarks(int* argc, char** argv, Arguments arguments = Arguments::Checked)
+{
+    benchmark::Initialize(argc, argv);
+    if (arguments == Arguments::Checked && benchmark::ReportUnrecognizedArguments(*argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
+}
 
 inline double Ms(std::chrono::steady_clock::duration d)
 {
@@ -55,6 +83,25 @@ inline bool WorkDone(bool workChecked)
     if (!workChecked)
         std::printf("the work was not done as expected\n");
     return workChecked;
+}
+
+// One figure of times in milliseconds, for ReportRuns.
+struct Runs {
+    const char* name;
+    const std::vector<double>& samples;
+    double bar;
+};
+
+// Prints every figure in order (a miss does not stop the others), then the
+// closing line on the work; whether every figure stays under its bar and
+// the work was done. The columns and empty figures as in Report.
+inline bool ReportRuns(std::initializer_list<Runs> figures, bool workChecked, NoRuns noRuns = NoRuns::Pass,
+                       int nameWidth = 34, int runsWidth = 4)
+{
+    bool ok = true;
+    for (const Runs& figure : figures)
+        ok = Report(figure.name, figure.samples, figure.bar, noRuns, nameWidth, runsWidth) && ok;
+    return WorkDone(workChecked) && ok;
 }
 
 // The figures of one kind of call, each call timed on its own.

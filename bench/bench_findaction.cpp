@@ -151,6 +151,18 @@ double TimedLookup(const ValdruneQt::XmlFunctionQt& doc, const Key& k, bool& rig
     return bench::Microseconds(start, end);
 }
 
+// One timed lookup of k as a benchmark's iteration: its time goes into us
+// and the iteration time, a wrong answer into wrong.
+void TimedStep(benchmark::State& state, const ValdruneQt::XmlFunctionQt& doc, const Key& k, std::vector<double>& us,
+               int& wrong)
+{
+    bool right = false;
+    const double t = TimedLookup(doc, k, right);
+    us.push_back(t);
+    state.SetIterationTime(t * 1e-6);
+    wrong += right ? 0 : 1;
+}
+
 using bench::Figure;
 using bench::Figures;
 
@@ -169,12 +181,7 @@ void ColdAfterLoad(benchmark::State& state, const Shortcut& s, const std::string
     int i = 0;
     for (auto _ : state) {
         std::unique_ptr<ValdruneQt::XmlFunctionQt> doc = Load(s);
-        const Key& k = s.keys[i];
-        bool right = false;
-        const double t = TimedLookup(*doc, k, right);
-        us.push_back(t);
-        state.SetIterationTime(t * 1e-6);
-        wrong += right ? 0 : 1;
+        TimedStep(state, *doc, s.keys[i], us, wrong);
         i = (i + 1) % s.keys.size();
         state.PauseTiming();
         doc.reset();
@@ -199,12 +206,7 @@ void ColdAfterEdit(benchmark::State& state, const Shortcut& s, const std::string
         if (!doc->SetActionGroup(e.input, e.mode, e.selection, e.press, e.modifiers,
                                  QString("Group %1").arg(edits++)))
             ++wrong;
-        const Key& k = s.keys[i];
-        bool right = false;
-        const double t = TimedLookup(*doc, k, right);
-        us.push_back(t);
-        state.SetIterationTime(t * 1e-6);
-        wrong += right ? 0 : 1;
+        TimedStep(state, *doc, s.keys[i], us, wrong);
         i = (i + 1) % n;
     }
     // The edits happened: the last edited variant holds the last value.
@@ -228,38 +230,10 @@ void Warm(benchmark::State& state, const Shortcut& s, const std::string& name)
     int i = 0;
     const int n = s.keys.size();
     for (auto _ : state) {
-        const double t = TimedLookup(*doc, s.keys[i], right);
-        us.push_back(t);
-        state.SetIterationTime(t * 1e-6);
-        wrong += right ? 0 : 1;
+        TimedStep(state, *doc, s.keys[i], us, wrong);
         i = (i + 1 == n) ? 0 : i + 1;
     }
     Record(state, name, std::move(us), kWarmBarUs, false, wrong);
-}
-
-void BM_FindAction_EveryVariant_ColdAfterLoad(benchmark::State& state)
-{
-    ColdAfterLoad(state, EveryVariant(), "5,120 variants, cold after a load");
-}
-void BM_FindAction_EveryVariant_ColdAfterEdit(benchmark::State& state)
-{
-    ColdAfterEdit(state, EveryVariant(), "5,120 variants, cold after an edit");
-}
-void BM_FindAction_EveryVariant_Warm(benchmark::State& state)
-{
-    Warm(state, EveryVariant(), "5,120 variants, warm");
-}
-void BM_FindAction_1000Actions_ColdAfterLoad(benchmark::State& state)
-{
-    ColdAfterLoad(state, Thousand(), "1,000 variants, cold after a load");
-}
-void BM_FindAction_1000Actions_ColdAfterEdit(benchmark::State& state)
-{
-    ColdAfterEdit(state, Thousand(), "1,000 variants, cold after an edit");
-}
-void BM_FindAction_1000Actions_Warm(benchmark::State& state)
-{
-    Warm(state, Thousand(), "1,000 variants, warm");
 }
 
 // The number of calls of each kind: the figures' own, or the one named by
@@ -271,20 +245,36 @@ int Samples(int own)
     return reduced > 0 ? reduced : own;
 }
 
+// One benchmark: a kind of lookup over a shortcut, with the name of its
+// figure and its number of calls.
+struct Run {
+    const char* name;
+    void (*kind)(benchmark::State&, const Shortcut&, const std::string&);
+    const Shortcut& (*shortcut)();
+    const char* figure;
+    int samples;
+};
+
 void Register()
 {
-    auto add = [](const char* name, void (*fn)(benchmark::State&), int samples) {
-        benchmark::RegisterBenchmark(name, fn)
+    static const Run runs[] = {
+        {"BM_FindAction_EveryVariant_ColdAfterLoad", ColdAfterLoad, EveryVariant, "5,120 variants, cold after a load",
+         kLoadSamples},
+        {"BM_FindAction_EveryVariant_ColdAfterEdit", ColdAfterEdit, EveryVariant, "5,120 variants, cold after an edit",
+         kEditSamples},
+        {"BM_FindAction_EveryVariant_Warm", Warm, EveryVariant, "5,120 variants, warm", kWarmSamples},
+        {"BM_FindAction_1000Actions_ColdAfterLoad", ColdAfterLoad, Thousand, "1,000 variants, cold after a load",
+         kLoadSamples},
+        {"BM_FindAction_1000Actions_ColdAfterEdit", ColdAfterEdit, Thousand, "1,000 variants, cold after an edit",
+         kEditSamples},
+        {"BM_FindAction_1000Actions_Warm", Warm, Thousand, "1,000 variants, warm", kWarmSamples},
+    };
+    for (const Run& run : runs)
+        benchmark::RegisterBenchmark(run.name,
+                                     [&run](benchmark::State& state) { run.kind(state, run.shortcut(), run.figure); })
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime()
-            ->Iterations(Samples(samples));
-    };
-    add("BM_FindAction_EveryVariant_ColdAfterLoad", BM_FindAction_EveryVariant_ColdAfterLoad, kLoadSamples);
-    add("BM_FindAction_EveryVariant_ColdAfterEdit", BM_FindAction_EveryVariant_ColdAfterEdit, kEditSamples);
-    add("BM_FindAction_EveryVariant_Warm", BM_FindAction_EveryVariant_Warm, kWarmSamples);
-    add("BM_FindAction_1000Actions_ColdAfterLoad", BM_FindAction_1000Actions_ColdAfterLoad, kLoadSamples);
-    add("BM_FindAction_1000Actions_ColdAfterEdit", BM_FindAction_1000Actions_ColdAfterEdit, kEditSamples);
-    add("BM_FindAction_1000Actions_Warm", BM_FindAction_1000Actions_Warm, kWarmSamples);
+            ->Iterations(Samples(run.samples));
 }
 
 // Prints each figure against its bar after the usual table; false when one
@@ -314,10 +304,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(&argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return PrintFigures() ? 0 : 1;
 }

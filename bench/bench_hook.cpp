@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_figures.h"
+#include "bench_settings.h"
 #include "kcatalogue.h"
 #include "kfunctions.h"
 #include "khookprocs.h"
@@ -74,10 +76,7 @@ struct Environment {
 
     Environment()
     {
-        pt::ResetAll();
-        pt::SetSettingsRoot(root.path().toStdWString());
-        hInstance = platform::RegisterModule(L"Valdrune");
-        InstallLanguageResources(hInstance);
+        bench::StartHost(root.path());
         Valdrune::ResetForTests();
         InstallKeyboardLayouts();
         WriteHotkeys();
@@ -437,8 +436,7 @@ BENCHMARK(BM_TapToExecution)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     env = new Environment();

@@ -154,10 +154,7 @@ bool PrintFigures()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(&argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return PrintFigures() ? 0 : 1;
 }

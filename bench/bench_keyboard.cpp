@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_settings.h"
 #include "kfunctionmimedata.h"
 #include "kfunctions.h"
 #include "kkeyboardlayoutqt.h"
@@ -32,6 +33,7 @@
 #include "testcontrol.h"
 
 using namespace ValdruneQt;
+using bench::Hex;
 using bench::Ms;
 
 namespace {
@@ -46,41 +48,13 @@ std::vector<double> dropSamples;
 std::vector<double> popupSamples;
 bool workChecked = true;
 
-QString Hex(int n)
-{
-    return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
-}
-
-void Write(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
-}
-
 struct Settings {
     QTemporaryDir root;
     Settings()
     {
-        platform::test::ResetAll();
-        platform::test::SetSettingsRoot(root.path().toStdWString());
-        hInstance = platform::RegisterModule(L"Valdrune");
-        InstallLanguageResources(hInstance);
-        const QString layouts = QStringLiteral(":/layouts");
-        for (const QString& name : QDir(layouts).entryList(QDir::Files)) {
-            QFile in(layouts + "/" + name);
-            in.open(QIODevice::ReadOnly);
-            Write(Valdrune::GetLayoutsDir() + name, in.readAll());
-        }
-        for (int n = 0; n < kShortcuts; ++n)
-            Write(Valdrune::GetFunctionsDir() + "/" + Hex(n) + ".xml",
-                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<PEXIL_XML_FUNCTION>\n"
-                                 "    <properties name=\"Shortcut %1\" version=\"1003\" id=\"%2\" time=\"17%1\" "
-                                 "dependent=\"1107\" forcevi=\"0\"/>\n</PEXIL_XML_FUNCTION>\n")
-                      .arg(n)
-                      .arg(Hex(n))
-                      .toUtf8());
+        bench::StartHost(root.path());
+        bench::WriteLayouts();
+        bench::WritePropertiesOnlyShortcuts(kShortcuts);
         QString assignments;
         for (int k = 0; k < kAssignments; ++k)
             assignments += QStringLiteral("    <assignment key_id=\"%1\" virt=\"%2\" function=\"%3\" open=\"0\" "
@@ -88,12 +62,8 @@ struct Settings {
                                .arg(k)
                                .arg(65 + k % 26)
                                .arg(Hex(k));
-        Write(Valdrune::GetProfilesDir() + "/" + Hex(1000) + ".xml",
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<PEXIL_XML_PROFILE>\n"
-                             "    <properties name=\"Full keyboard\" layout=\"QWERTY US\" time=\"161\"/>\n%1"
-                             "</PEXIL_XML_PROFILE>\n")
-                  .arg(assignments)
-                  .toUtf8());
+        bench::Write(Valdrune::GetProfilesDir() + "/" + Hex(1000) + ".xml",
+              bench::ProfileText(QStringLiteral("Full keyboard"), QStringLiteral("161"), assignments));
         Valdrune::Init();
         OpenMainWindow();
         QCoreApplication::processEvents();
@@ -222,16 +192,13 @@ BENCHMARK(BM_HoldMessageToPopupShown)->Unit(benchmark::kMillisecond)->UseManualT
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bool ok = bench::Report("build keyboard (105 assignments)", buildSamples, kKeyboardBarMs, bench::NoRuns::Miss);
-    ok = bench::Report("drop on a key, then rebuild", dropSamples, kKeyboardBarMs, bench::NoRuns::Miss) && ok;
-    ok = bench::Report("hold message to pop-up shown", popupSamples, kPopupBarMs, bench::NoRuns::Miss) && ok;
-    ok = bench::WorkDone(workChecked) && ok;
+    bench::RunBenchmarks(&argc, argv, bench::Arguments::Unchecked);
+    const bool ok = bench::ReportRuns({{"build keyboard (105 assignments)", buildSamples, kKeyboardBarMs},
+                                       {"drop on a key, then rebuild", dropSamples, kKeyboardBarMs},
+                                       {"hold message to pop-up shown", popupSamples, kPopupBarMs}},
+                                      workChecked, bench::NoRuns::Miss);
     if (mainWindow)
         mainWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "bench_settings.h"
 #include "kfunctions.h"
 #include "kmainwindowqt.h"
 #include "kresources.h"
@@ -23,6 +24,7 @@
 #include "testcontrol.h"
 
 using namespace ValdruneQt;
+using bench::Hex;
 using bench::Ms;
 
 namespace {
@@ -36,41 +38,13 @@ std::vector<double> openSamples;
 std::vector<double> refreshSamples;
 bool workChecked = true;
 
-QString Hex(int n)
-{
-    return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
-}
-
-void Write(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
-}
-
 struct Settings {
     QTemporaryDir root;
     Settings()
     {
-        platform::test::ResetAll();
-        platform::test::SetSettingsRoot(root.path().toStdWString());
-        hInstance = platform::RegisterModule(L"Valdrune");
-        InstallLanguageResources(hInstance);
-        const QString layouts = QStringLiteral(":/layouts");
-        for (const QString& name : QDir(layouts).entryList(QDir::Files)) {
-            QFile in(layouts + "/" + name);
-            in.open(QIODevice::ReadOnly);
-            Write(Valdrune::GetLayoutsDir() + name, in.readAll());
-        }
-        for (int n = 0; n < kShortcuts; ++n)
-            Write(Valdrune::GetFunctionsDir() + "/" + Hex(n) + ".xml",
-                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<PEXIL_XML_FUNCTION>\n"
-                                 "    <properties name=\"Shortcut %1\" version=\"1003\" id=\"%2\" time=\"17%1\" "
-                                 "dependent=\"1107\" forcevi=\"0\"/>\n</PEXIL_XML_FUNCTION>\n")
-                      .arg(n)
-                      .arg(Hex(n))
-                      .toUtf8());
+        bench::StartHost(root.path());
+        bench::WriteLayouts();
+        bench::WritePropertiesOnlyShortcuts(kShortcuts);
         for (int n = 0; n < kProfiles; ++n) {
             QString assignments;
             for (int k = 0; k < 60; ++k)
@@ -80,13 +54,8 @@ struct Settings {
                                    .arg(65 + k % 26)
                                    .arg(Hex((n * 60 + k) % kShortcuts))
                                    .arg(k < 4 ? 1 : 0);
-            Write(Valdrune::GetProfilesDir() + "/" + Hex(1000 + n) + ".xml",
-                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<PEXIL_XML_PROFILE>\n"
-                                 "    <properties name=\"Profile %1\" layout=\"QWERTY US\" time=\"16%1\"/>\n%2"
-                                 "</PEXIL_XML_PROFILE>\n")
-                      .arg(n)
-                      .arg(assignments)
-                      .toUtf8());
+            bench::Write(Valdrune::GetProfilesDir() + "/" + Hex(1000 + n) + ".xml",
+                  bench::ProfileText(QStringLiteral("Profile %1").arg(n), QStringLiteral("16%1").arg(n), assignments));
         }
         Valdrune::Init();
     }
@@ -152,15 +121,12 @@ BENCHMARK(BM_ReInitViewsAll)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bool ok = bench::Report("open main window", openSamples, kOpenBarMs, bench::NoRuns::Pass, 28);
-    ok = bench::Report("ReInitViews(eReInitAll)", refreshSamples, kRefreshBarMs, bench::NoRuns::Pass, 28) && ok;
-    ok = bench::WorkDone(workChecked) && ok;
+    bench::RunBenchmarks(&argc, argv, bench::Arguments::Unchecked);
+    const bool ok = bench::ReportRuns({{"open main window", openSamples, kOpenBarMs},
+                                       {"ReInitViews(eReInitAll)", refreshSamples, kRefreshBarMs}},
+                                      workChecked, bench::NoRuns::Pass, 28);
     Valdrune::ResetForTests();
     return ok ? 0 : 1;
 }

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_figures.h"
 #include "pobjects.h"
 #include "rayscene.h"
 
@@ -316,10 +317,7 @@ bool PrintFigures()
 int main(int argc, char** argv)
 {
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(&argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return PrintFigures() ? 0 : 1;
 }

@@ -14,6 +14,8 @@
 #include <malloc.h>
 #include <vector>
 
+#include "bench_figures.h"
+#include "bench_settings.h"
 #include "kcatalogue.h"
 #include "kfunctions.h"
 #include "kresources.h"
@@ -26,6 +28,8 @@
 #include "testcontrol.h"
 
 using namespace ValdruneQt;
+using bench::Hex;
+using bench::Write;
 
 namespace {
 
@@ -67,18 +71,6 @@ const char* Reduced()
                                                                        : "";
 }
 
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
-QString Hex(int n)
-{
-    return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
-}
 
 // One shortcut of kVariants variants over the host's macros.
 QByteArray ShortcutText(int n)
@@ -115,12 +107,7 @@ QByteArray ProfileText(int n, int keys)
         assignments += QStringLiteral("    <assignment key_id=\"%1\" virt=\"%1\" function=\"%2\" open=\"0\"/>\n")
                            .arg(k)
                            .arg(Hex((n * 7 + k) % kShortcuts));
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<PEXIL_XML_PROFILE>\n"
-                          "    <properties name=\"Profile %1\" layout=\"QWERTY US\" time=\"16%1\"/>\n%2"
-                          "</PEXIL_XML_PROFILE>\n")
-        .arg(n)
-        .arg(assignments)
-        .toUtf8();
+    return bench::ProfileText(QStringLiteral("Profile %1").arg(n), QStringLiteral("16%1").arg(n), assignments);
 }
 
 struct Settings {
@@ -128,10 +115,7 @@ struct Settings {
 
     Settings()
     {
-        platform::test::ResetAll();
-        platform::test::SetSettingsRoot(root.path().toStdWString());
-        hInstance = platform::RegisterModule(L"Valdrune");
-        InstallLanguageResources(hInstance);
+        bench::StartHost(root.path());
         platform::test::FillFullHostCatalogue();
         // Macros "M0".."M119" whose ids differ from the stored ones by one
         // slot, so that every variant needs a look-up.
@@ -289,8 +273,7 @@ void BM_FixProfileMacros(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("BM_InitLargeSettings", BM_InitLargeSettings)
         ->Unit(benchmark::kMillisecond)
@@ -298,11 +281,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_FixProfileMacros", BM_FixProfileMacros)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(Runs(kFixRuns));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::RunBenchmarks(&argc, argv))
         return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     Valdrune::ResetForTests();
     return Failed() ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_figures.h"
 #include "kfunctioneditortreewidget.h"
 #include "kfunctions.h"
 #include "kresources.h"
@@ -152,8 +153,7 @@ BENCHMARK(BM_FillFullMode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     RunFigures();
     benchmark::Initialize(&argc, argv);

@@ -11,12 +11,7 @@ using namespace ValdruneQt;
 
 namespace {
 
-struct CustomScriptsRoundTrip : fuzz::RoundTrip<XmlCustomScripts> {
-    std::unique_ptr<XmlCustomScripts> Reload(const QString&) const override
-    {
-        auto scripts = std::make_unique<XmlCustomScripts>();
-        return scripts->Load() ? std::move(scripts) : nullptr;
-    }
+struct CustomScriptsRoundTrip : fuzz::StoredRoundTrip<XmlCustomScripts> {
     QString Getters(XmlCustomScripts& scripts) const override
     {
         QStringList lines;
@@ -30,7 +25,6 @@ struct CustomScriptsRoundTrip : fuzz::RoundTrip<XmlCustomScripts> {
         }
         return fuzz::Lines(lines);
     }
-    int Save(XmlCustomScripts& scripts, const QString&) const override { return scripts.Save() ? 0 : 1; }
 };
 
 } // namespace
@@ -44,9 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     XmlCustomScripts scripts;
-    fuzz::Check(fuzz::WriteFile(scripts.GetFullPath(), fuzz::Bytes(data, size)), "the scripts file was not written");
-    fuzz::Check(scripts.Load(), "the scripts file was not opened");
     const CustomScriptsRoundTrip roundTrip;
+    roundTrip.Load(scripts, fuzz::Bytes(data, size), "scripts");
     roundTrip.Getters(scripts);
     CustomScriptNameMap.clear();
     scripts.CollectScriptNames();

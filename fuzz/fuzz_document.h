@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "kfunctions.h"
 #include "kresources.h"
@@ -213,6 +215,51 @@ std::unique_ptr<Document> LoadFromFile(const QString& fileName, const QString& p
         return nullptr;
     return std::make_unique<Document>(fileName, &file);
 }
+
+// The round trip of a document class read from a device under the file
+// name the store would give it (fileName): the fuzz bytes and the saved
+// file both go through the constructor the store uses.
+template <typename Document>
+struct DeviceRoundTrip : RoundTrip<Document> {
+    explicit DeviceRoundTrip(QString name) : fileName(std::move(name)) {}
+    std::unique_ptr<Document> Load(const QByteArray& bytes) const
+    {
+        return LoadFromDevice<Document>(fileName, bytes);
+    }
+    std::unique_ptr<Document> Reload(const QString& path) const override
+    {
+        return LoadFromFile<Document>(fileName, path);
+    }
+    // Where the round trip saves.
+    QString SavePath() const { return ScratchFile(fileName); }
+
+    const QString fileName;
+};
+
+// The round trip of a document the store keeps at a fixed place in the
+// settings root: the fuzz bytes are written there and read through its own
+// Load, and its own Save writes them back (the path Run is given is that
+// place).
+template <typename Document>
+struct StoredRoundTrip : RoundTrip<Document> {
+    // A document of the kind, not yet loaded.
+    virtual std::unique_ptr<Document> Make() const { return std::make_unique<Document>(); }
+
+    // Puts bytes at document's place and loads them; kind names the file in
+    // the messages.
+    void Load(Document& document, const QByteArray& bytes, const char* kind) const
+    {
+        const std::string file = std::string("the ") + kind + " file";
+        Check(WriteFile(document.GetFullPath(), bytes), (file + " was not written").c_str());
+        Check(document.Load(), (file + " was not opened").c_str());
+    }
+    std::unique_ptr<Document> Reload(const QString&) const override
+    {
+        std::unique_ptr<Document> document = Make();
+        return document->Load() ? std::move(document) : nullptr;
+    }
+    int Save(Document& document, const QString&) const override { return document.Save() ? 0 : 1; }
+};
 
 // Values of one line, for Getters (kept apart by a character no XML text
 // holds).

@@ -56,11 +56,8 @@ QString Actions(XmlFunctionQt& function)
     return fuzz::Lines(lines);
 }
 
-struct FunctionRoundTrip : fuzz::RoundTrip<XmlFunctionQt> {
-    std::unique_ptr<XmlFunctionQt> Reload(const QString& path) const override
-    {
-        return fuzz::LoadFromFile<XmlFunctionQt>(kFileName, path);
-    }
+struct FunctionRoundTrip : fuzz::DeviceRoundTrip<XmlFunctionQt> {
+    FunctionRoundTrip() : DeviceRoundTrip(kFileName) {}
     QString Getters(XmlFunctionQt& function) const override
     {
         QStringList lines;
@@ -87,9 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes = fuzz::Bytes(data, size);
-    std::unique_ptr<XmlFunctionQt> function = fuzz::LoadFromDevice<XmlFunctionQt>(kFileName, bytes);
     const FunctionRoundTrip roundTrip;
+    std::unique_ptr<XmlFunctionQt> function = roundTrip.Load(fuzz::Bytes(data, size));
     roundTrip.Getters(*function);
 
     // Edits a user makes in the editor: an action on a key, its script, a
@@ -106,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     function->SetForceVi(true);
     function->GetExportText();
 
-    roundTrip.Run(*function, fuzz::ScratchFile(kFileName));
+    roundTrip.Run(*function, roundTrip.SavePath());
     return 0;
 }

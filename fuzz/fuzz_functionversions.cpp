@@ -13,11 +13,8 @@ namespace {
 
 const QString kFileName = QStringLiteral("fuzzconverted.xml");
 
-struct ConvertedRoundTrip : fuzz::RoundTrip<XmlFunctionQt> {
-    std::unique_ptr<XmlFunctionQt> Reload(const QString& path) const override
-    {
-        return fuzz::LoadFromFile<XmlFunctionQt>(kFileName, path);
-    }
+struct ConvertedRoundTrip : fuzz::DeviceRoundTrip<XmlFunctionQt> {
+    ConvertedRoundTrip() : DeviceRoundTrip(kFileName) {}
     QString Getters(XmlFunctionQt& function) const override
     {
         QStringList lines;
@@ -42,7 +39,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::unique_ptr<XmlFunctionQt> function = fuzz::LoadFromDevice<XmlFunctionQt>(kFileName, fuzz::Bytes(data, size));
+    const ConvertedRoundTrip roundTrip;
+    std::unique_ptr<XmlFunctionQt> function = roundTrip.Load(fuzz::Bytes(data, size));
     function->GetExportText();
     UpgradeDependent(*function);
     const bool converted = ConvertToCurrentVersion(*function);
@@ -64,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString twice = fuzz::Content(again.GetDocument());
         fuzz::Check(twice == once, "converting a current shortcut changed it", fuzz::Difference(once, twice));
     }
-    const ConvertedRoundTrip roundTrip;
-    roundTrip.Run(*function, fuzz::ScratchFile(kFileName));
+    roundTrip.Run(*function, roundTrip.SavePath());
     return 0;
 }

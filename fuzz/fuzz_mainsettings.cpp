@@ -8,12 +8,7 @@ using namespace ValdruneQt;
 
 namespace {
 
-struct MainSettingsRoundTrip : fuzz::RoundTrip<XmlValdruneQt> {
-    std::unique_ptr<XmlValdruneQt> Reload(const QString&) const override
-    {
-        auto settings = std::make_unique<XmlValdruneQt>();
-        return settings->Load() ? std::move(settings) : nullptr;
-    }
+struct MainSettingsRoundTrip : fuzz::StoredRoundTrip<XmlValdruneQt> {
     QString Getters(XmlValdruneQt& settings) const override
     {
         QStringList lines;
@@ -25,7 +20,6 @@ struct MainSettingsRoundTrip : fuzz::RoundTrip<XmlValdruneQt> {
                                    QString::number(settings.IsQuickProfileActive(slot))});
         return fuzz::Lines(lines);
     }
-    int Save(XmlValdruneQt& settings, const QString&) const override { return settings.Save() ? 0 : 1; }
 };
 
 } // namespace
@@ -39,9 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     XmlValdruneQt settings;
-    fuzz::Check(fuzz::WriteFile(settings.GetFullPath(), fuzz::Bytes(data, size)), "the settings file was not written");
-    fuzz::Check(settings.Load(), "the settings file was not opened");
     const MainSettingsRoundTrip roundTrip;
+    roundTrip.Load(settings, fuzz::Bytes(data, size), "settings");
     roundTrip.Getters(settings);
 
     // What the main window does: selections made, a quick slot filled and

@@ -11,12 +11,8 @@ namespace {
 const QString kFileName = QStringLiteral("PexilOptions.xml");
 const QString kGeneral = QStringLiteral("general");
 
-struct OptionsRoundTrip : fuzz::RoundTrip<XmlOptionsQt> {
-    std::unique_ptr<XmlOptionsQt> Reload(const QString&) const override
-    {
-        auto options = std::make_unique<XmlOptionsQt>(kFileName);
-        return options->Load() ? std::move(options) : nullptr;
-    }
+struct OptionsRoundTrip : fuzz::StoredRoundTrip<XmlOptionsQt> {
+    std::unique_ptr<XmlOptionsQt> Make() const override { return std::make_unique<XmlOptionsQt>(kFileName); }
     QString Getters(XmlOptionsQt& options) const override
     {
         QStringList lines;
@@ -32,7 +28,6 @@ struct OptionsRoundTrip : fuzz::RoundTrip<XmlOptionsQt> {
             lines << fuzz::Fields({QStringLiteral("title"), it.key(), it.value().attribute(QStringLiteral("name"))});
         return fuzz::Lines(lines);
     }
-    int Save(XmlOptionsQt& options, const QString&) const override { return options.Save() ? 0 : 1; }
 };
 
 } // namespace
@@ -46,9 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     XmlOptionsQt options(kFileName);
-    fuzz::Check(fuzz::WriteFile(options.GetFullPath(), fuzz::Bytes(data, size)), "the options file was not written");
-    fuzz::Check(options.Load(), "the options file was not opened");
     const OptionsRoundTrip roundTrip;
+    roundTrip.Load(options, fuzz::Bytes(data, size), "options");
     roundTrip.Getters(options);
 
     // What the options dialog does: switches flipped, the tap threshold set.

@@ -10,11 +10,8 @@ namespace {
 
 const QString kFileName = QStringLiteral("fuzzprofile.xml");
 
-struct ProfileRoundTrip : fuzz::RoundTrip<XmlProfileQt> {
-    std::unique_ptr<XmlProfileQt> Reload(const QString& path) const override
-    {
-        return fuzz::LoadFromFile<XmlProfileQt>(kFileName, path);
-    }
+struct ProfileRoundTrip : fuzz::DeviceRoundTrip<XmlProfileQt> {
+    ProfileRoundTrip() : DeviceRoundTrip(kFileName) {}
     QString Getters(XmlProfileQt& profile) const override
     {
         QStringList lines;
@@ -48,8 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::unique_ptr<XmlProfileQt> profile = fuzz::LoadFromDevice<XmlProfileQt>(kFileName, fuzz::Bytes(data, size));
     const ProfileRoundTrip roundTrip;
+    std::unique_ptr<XmlProfileQt> profile = roundTrip.Load(fuzz::Bytes(data, size));
     roundTrip.Getters(*profile);
 
     // What the views do: a key given a shortcut, another taken away, one
@@ -65,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     profile->RemoveVisualAssignment(66);
     profile->SetName(profile->GetName() + QStringLiteral(" (2)"));
 
-    roundTrip.Run(*profile, fuzz::ScratchFile(kFileName));
+    roundTrip.Run(*profile, roundTrip.SavePath());
     return 0;
 }

@@ -12,11 +12,8 @@ namespace {
 
 const QString kFileName = QStringLiteral("fuzzwheelevents.xml");
 
-struct WheelEventsRoundTrip : fuzz::RoundTrip<XmlWheelEventsQt> {
-    std::unique_ptr<XmlWheelEventsQt> Reload(const QString& path) const override
-    {
-        return fuzz::LoadFromFile<XmlWheelEventsQt>(kFileName, path);
-    }
+struct WheelEventsRoundTrip : fuzz::DeviceRoundTrip<XmlWheelEventsQt> {
+    WheelEventsRoundTrip() : DeviceRoundTrip(kFileName) {}
     // The set lives in its own tree, not in the base's.
     QString Text(const XmlWheelEventsQt& events) const override
     {
@@ -60,9 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::unique_ptr<XmlWheelEventsQt> events =
-        fuzz::LoadFromDevice<XmlWheelEventsQt>(kFileName, fuzz::Bytes(data, size));
     const WheelEventsRoundTrip roundTrip;
+    std::unique_ptr<XmlWheelEventsQt> events = roundTrip.Load(fuzz::Bytes(data, size));
     roundTrip.Getters(*events);
 
     // What the wheel-events tab does: the set renamed and switched, the first
@@ -80,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     events->SetModified();
 
-    roundTrip.Run(*events, fuzz::ScratchFile(kFileName));
+    roundTrip.Run(*events, roundTrip.SavePath());
     return 0;
 }
