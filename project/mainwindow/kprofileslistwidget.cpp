@@ -39,18 +39,26 @@ bool InQuickSlot(const XmlProfileQt* profile)
     return false;
 }
 
-QToolButton* RowButton(const QString& objectName, const QString& file, bool hoverImage, QWidget* parent)
+// The icon of a row button: its image and, with hover images, the active
+// image while hovered.
+QIcon RowButtonIcon(const QString& file, bool hoverImage)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
     QIcon icon;
     icon.addFile(kIconFolder + file, QSize(), QIcon::Normal);
     if (hoverImage) {
         QString active = file;
         active.insert(active.size() - 4, QLatin1Char('a'));
         icon.addFile(kIconFolder + active, QSize(), QIcon::Active);
-        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    return icon;
+}
+
+QToolButton* RowButton(const QString& objectName, const QIcon& icon, bool hoverImage, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    if (hoverImage)
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setIcon(icon);
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("background:transparent"));
@@ -126,8 +134,15 @@ void ProfilesListWidget::FillRows(bool hoverImages)
         m_Table->setItem(row, 2, new QTableWidgetItem);
     EnsureIcons();
     const int extent = ScaleToScreen(18);
-    const RowButtonMaker rowButton = [hoverImages](const QString& objectName, const QString& file, QWidget* parent) {
-        return RowButton(objectName, file, hoverImages, parent);
+    // Every row shows the same few button images: each file is read once
+    // for the widget and its icon shared by the rows.
+    const RowButtonMaker rowButton = [this, hoverImages](const QString& objectName, const QString& file,
+                                                         QWidget* parent) {
+        const QString key = file + (hoverImages ? QStringLiteral("@hover") : QString());
+        auto it = m_RowButtonIcons.find(key);
+        if (it == m_RowButtonIcons.end())
+            it = m_RowButtonIcons.insert(key, RowButtonIcon(file, hoverImages));
+        return RowButton(objectName, it.value(), hoverImages, parent);
     };
     for (int row = 0; row < list->size(); ++row) {
         XmlProfileQt* profile = list->at(row);

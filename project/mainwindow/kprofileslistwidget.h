@@ -4,6 +4,7 @@
 // type with the lock of a protected profile. UI thread only.
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 
 #include "kmanagerlistwidget.h"
@@ -41,6 +42,8 @@ private:
 
     QIcon m_LockIcon;
     QIcon m_StatusIcon;
+    // The row buttons' icons by image file and hover mode.
+    QHash<QString, QIcon> m_RowButtonIcons;
 };
 
 } // namespace ValdruneQt

@@ -37,14 +37,19 @@ QString ActiveImage(const QString& file)
     return active;
 }
 
-QToolButton* RowButton(const QString& objectName, const QString& file, QWidget* parent)
+// The icon of a row button: its image, and the active image while hovered.
+QIcon RowButtonIcon(const QString& file, const QSize& size)
+{
+    QIcon icon;
+    icon.addFile(kIconFolder + file, size, QIcon::Normal);
+    icon.addFile(kIconFolder + ActiveImage(file), size, QIcon::Active);
+    return icon;
+}
+
+QToolButton* RowButton(const QString& objectName, const QIcon& icon, const QSize& size, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
-    QIcon icon;
-    const QSize size(ScaleToScreen(18), ScaleToScreen(18));
-    icon.addFile(kIconFolder + file, size, QIcon::Normal);
-    icon.addFile(kIconFolder + ActiveImage(file), size, QIcon::Active);
     button->setIcon(icon);
     button->setIconSize(size);
     button->setAutoRaise(true);
@@ -131,13 +136,23 @@ void ShortCutsWidget::FillRows()
     EnsureIcons();
     SetRowCount(list->size());
     const int extent = ScaleToScreen(18);
+    // Every row shows the same few button images: each file is read once
+    // for the widget and its icon shared by the rows.
+    const RowButtonMaker rowButton = [this](const QString& objectName, const QString& file, QWidget* parent) {
+        const QSize size(ScaleToScreen(18), ScaleToScreen(18));
+        const QString key = file + QLatin1Char('@') + QString::number(size.width());
+        auto it = m_RowButtonIcons.find(key);
+        if (it == m_RowButtonIcons.end())
+            it = m_RowButtonIcons.insert(key, RowButtonIcon(file, size));
+        return RowButton(objectName, it.value(), size, parent);
+    };
     for (int row = 0; row < list->size(); ++row) {
         XmlFunctionQt* shortcut = list->at(row);
         auto* name = new QTableWidgetItem(shortcut->GetName());
         name->setData(ManagerList::kDocumentRole, QVariant::fromValue<QObject*>(shortcut));
         m_Table->setItem(row, 2, name);
 
-        SetEditButton(row, RowButton);
+        SetEditButton(row, rowButton);
 
         auto* status = new QLabel;
         status->setAlignment(Qt::AlignCenter);
@@ -145,7 +160,7 @@ void ShortCutsWidget::FillRows()
         status->setPixmap(StatusPixmap(shortcut, extent));
         m_Table->setCellWidget(row, 1, status);
 
-        m_Table->setCellWidget(row, 3, MakeManageWidget(RowButton));
+        m_Table->setCellWidget(row, 3, MakeManageWidget(rowButton));
         m_Table->setCellWidget(row, 4, MakeTypeWidget(shortcut));
     }
     ApplyTableSettings();

@@ -5,6 +5,7 @@
 // payload. UI thread only.
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QMap>
 
@@ -47,6 +48,8 @@ private:
 
     QIcon m_StatusIcon;
     QMap<int, QIcon> m_TypeIcons;
+    // The row buttons' icons by image file and size.
+    QHash<QString, QIcon> m_RowButtonIcons;
 };
 
 } // namespace ValdruneQt
