@@ -15,20 +15,7 @@ using namespace polymeshes;
 
 constexpr int kCutParts = static_cast<int>(0x800027DFu);
 
-class PolyCuts : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        pt::ResetScene();
-        pt::ResetPolyOps();
-        Poly();
-    }
-    void TearDown() override
-    {
-        pt::ResetPolyOps();
-        pt::ResetScene();
-    }
-};
+class PolyCuts : public PolySceneTest {};
 
 std::vector<std::wstring> CallNames(std::initializer_list<const wchar_t*> wanted)
 {

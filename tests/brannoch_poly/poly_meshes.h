@@ -18,6 +18,8 @@
 // (2, 1) groups 1 and 2.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <initializer_list>
 #include <set>
@@ -31,6 +33,8 @@
 #include "pmax_script.h"
 #include "testcontrol.h"
 #include "testcontrol_max.h"
+#include "testcontrol_poly.h"
+#include "testcontrol_scene.h"
 
 namespace polymeshes {
 
@@ -255,5 +259,21 @@ inline FPValue ScriptMatrices(const std::vector<Matrix3>& tms)
     v.LoadArray(std::move(items));
     return v;
 }
+
+// A fresh scene and Poly stand-in for each test, both reset again after it.
+class PolySceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pt::ResetScene();
+        pt::ResetPolyOps();
+        Poly();
+    }
+    void TearDown() override
+    {
+        pt::ResetPolyOps();
+        pt::ResetScene();
+    }
+};
 
 } // namespace polymeshes

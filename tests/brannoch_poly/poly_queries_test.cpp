@@ -15,20 +15,7 @@ namespace {
 
 using namespace polymeshes;
 
-class PolyQueries : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        pt::ResetScene();
-        pt::ResetPolyOps();
-        Poly();
-    }
-    void TearDown() override
-    {
-        pt::ResetPolyOps();
-        pt::ResetScene();
-    }
-};
+class PolyQueries : public PolySceneTest {};
 
 TEST_F(PolyQueries, FaceBorderOfTheOpenTube)
 {
