@@ -3,8 +3,12 @@
 // each with a host action), and of the refill that follows one cell edit
 // (the edit written through the document's operations, then the fill). Each
 // fill is timed on its own; the figures are the median and the worst fill.
-// Bar: under 50 ms each, median and worst. Every fill is checked to have
-// built all rows; the program exits non-zero on a miss.
+// Bar: under 50 ms each, median and worst. Each fill is also timed together
+// with the event pass that follows it (the rows and widgets of the fill
+// before freed, the tree painted), and that whole wait is printed beside
+// the figures, without a bar.
+// Every fill is checked to have built all rows and to have been painted, and
+// every refill to show its edit; the program exits non-zero on a miss.
 #include <QApplication>
 #include <QDir>
 #include <QStandardItem>
@@ -16,10 +20,12 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "kbelongfunctionsmodelitems.h"
 #include "kfunctioneditortreewidget.h"
 #include "kfunctions.h"
 #include "kresources.h"
 #include "ktreemodel.h"
+#include "ktreeviewcustom.h"
 #include "kvaldrune.h"
 #include "kxmlfunctionqt.h"
 #include "pcatalogue.h"
@@ -74,16 +80,50 @@ int CountRows(QStandardItem* item)
     return rows;
 }
 
-void Report(const char* what, std::vector<double>& ms)
+// The group cell of the tap row at the place, searched among the rows below
+// parent; null when no row has that place.
+const QStandardItem* GroupCell(const QStandardItem* parent, const BelongFunctionsModelItems& place)
+{
+    for (int r = 0; r < parent->rowCount(); ++r) {
+        const QStandardItem* first = parent->child(r, 0);
+        if (first->data(FunctionEditorTreeWidget::eRolePlace).value<BelongFunctionsModelItems>() == place)
+            return parent->child(r, FunctionEditorTreeWidget::eColumnGroup);
+        if (const QStandardItem* found = GroupCell(first, place))
+            return found;
+    }
+    return nullptr;
+}
+
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The event pass that follows a fill in the application's loop: the rows
+// and widgets of the fill before are freed and the tree is painted. Whether
+// the viewport was painted.
+bool EventPass(PaintCounter& counter)
+{
+    const int before = counter.paints;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return counter.paints > before;
+}
+
+// Prints the whole wait of a fill (the fill and the event pass after it),
+// which the bar does not judge: it is on the fill.
+void ReportWait(const char* name, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    const double worst = ms.back();
-    const bool ok = median < kBarMs && worst < kBarMs;
-    if (!ok)
-        missed = true;
-    std::printf("%-36s median %7.2f ms  worst %7.2f ms  (bar %.0f ms) %s\n", what, median, worst, kBarMs,
-                ok ? "ok" : "MISSED");
+    std::printf("%-34s runs %4zu  median %8.2f ms  worst %8.2f ms  (whole wait, no bar)\n", name, ms.size(),
+                ms[ms.size() / 2], ms.back());
 }
 
 void RunFigures()
@@ -108,30 +148,48 @@ void RunFigures()
     FunctionEditorTreeWidget tree(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, MODE_WORD_VERTICES, nullptr);
     tree.resize(1200, 800);
     tree.show();
-    std::vector<double> fill, refill;
+    PaintCounter counter;
+    tree.GetView()->viewport()->installEventFilter(&counter);
+    EventPass(counter);
+    // Each sample: the fill timed alone (the bar's figure), then the event
+    // pass after it, so that fill plus pass is what the user waits for until
+    // the new rows show.
+    std::vector<double> fill, fillShown, refill, refillShown;
     for (int i = 0; i < kSamples; ++i) {
         const auto start = std::chrono::steady_clock::now();
         tree.FillTree(1, 3);
-        fill.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (CountRows(tree.GetModel()->item(0, 0)) != 4 + 32 + 128)
+        const auto filled = std::chrono::steady_clock::now();
+        const bool painted = EventPass(counter);
+        const auto shown = std::chrono::steady_clock::now();
+        fill.push_back(bench::Ms(filled - start));
+        fillShown.push_back(bench::Ms(shown - start));
+        if (!painted || CountRows(tree.GetModel()->item(0, 0)) != 4 + 32 + 128)
             missed = true;
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     for (int i = 0; i < kSamples; ++i) {
         const int press = 1 + i % 4;
+        const QString group = i % 2 ? QStringLiteral("Main UI") : ACTION_GROUP_ORIGINAL_KEY;
         const auto start = std::chrono::steady_clock::now();
-        function->SetActionGroup(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, press, 3,
-                                 i % 2 ? QStringLiteral("Main UI") : ACTION_GROUP_ORIGINAL_KEY);
+        function->SetActionGroup(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, press, 3, group);
         tree.FillTree(1, 3);
-        refill.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (CountRows(tree.GetModel()->item(0, 0)) != 4 + 32 + 128)
+        const auto filled = std::chrono::steady_clock::now();
+        const bool painted = EventPass(counter);
+        const auto shown = std::chrono::steady_clock::now();
+        refill.push_back(bench::Ms(filled - start));
+        refillShown.push_back(bench::Ms(shown - start));
+        // The refill shows the edit.
+        const QStandardItem* cell = GroupCell(
+            tree.GetModel()->invisibleRootItem(),
+            BelongFunctionsModelItems(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, press, 3));
+        if (!painted || CountRows(tree.GetModel()->item(0, 0)) != 4 + 32 + 128 || !cell || cell->text() != group)
             missed = true;
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    Report("fill, one full mode (164 rows)", fill);
-    Report("refill after one edit", refill);
+    if (!bench::ReportRuns({{"fill, one full mode (164 rows)", fill, kBarMs},
+                            {"refill after one edit", refill, kBarMs}},
+                           !missed, bench::NoRuns::Miss))
+        missed = true;
+    ReportWait("fill, until freed and painted", fillShown);
+    ReportWait("refill, until freed and painted", refillShown);
 }
 
 void BM_FillFullMode(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "kfunctioneditortreewidget.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
@@ -59,7 +60,20 @@ QList<QStandardItem*> NewRow()
     return row;
 }
 
-void PaintRow(const QList<QStandardItem*>& row, const QColor& back, const QColor& text)
+// The row colours of one fill as brushes, made once so that every item of a
+// row kind shares them.
+struct RowBrushes {
+    explicit RowBrushes(const FunctionEditorTreeWidget::RowColors& colors)
+        : modeBack(colors.modeBack), selectionBack(colors.selectionBack), modifiersBack(colors.modifiersBack),
+          oddPressBack(colors.oddPressBack), evenPressBack(colors.evenPressBack), modeText(colors.modeText),
+          selectionText(colors.selectionText), modifiersText(colors.modifiersText), pressText(colors.pressText)
+    {
+    }
+    QBrush modeBack, selectionBack, modifiersBack, oddPressBack, evenPressBack;
+    QBrush modeText, selectionText, modifiersText, pressText;
+};
+
+void PaintRow(const QList<QStandardItem*>& row, const QBrush& back, const QBrush& text)
 {
     for (int column = 1; column <= 9; ++column) {
         row[column]->setBackground(back);
@@ -72,16 +86,6 @@ void SetPlace(const QList<QStandardItem*>& row, const BelongFunctionsModelItems&
     const QVariant value = QVariant::fromValue(place);
     for (QStandardItem* item : row)
         item->setData(value, FunctionEditorTreeWidget::eRolePlace);
-}
-
-bool HasNamedChild(const QDomNode& parent, const QString& tag, int number)
-{
-    const QString name = QString::number(number);
-    for (QDomElement child = parent.firstChildElement(tag); !child.isNull(); child = child.nextSiblingElement(tag)) {
-        if (child.attribute(FUNCTION_ATTR_NAME) == name)
-            return true;
-    }
-    return false;
 }
 
 QDomElement NamedChild(const QDomNode& parent, const QString& tag, int number)
@@ -216,8 +220,8 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
 {
     // 1. Colours.
     IColorManager* colorManager = GetColorManager();
-    const RowColors colors = MakeRowColors(colorManager ? colorManager->GetColor(0) : RGB(68, 68, 68),
-                                           colorManager ? colorManager->GetColor(20) : RGB(220, 220, 220));
+    const RowBrushes brushes(MakeRowColors(colorManager ? colorManager->GetColor(0) : RGB(68, 68, 68),
+                                           colorManager ? colorManager->GetColor(20) : RGB(220, 220, 220)));
 
     // 2. The selected shortcut.
     XmlFunctionQt* function = Valdrune::GetSelectedFunction();
@@ -309,7 +313,7 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
     auto* model = new TreeModel;
     const QList<QStandardItem*> modeRow = NewRow();
     modeRow[1]->setText(kBlanks + GetQString(19));
-    PaintRow(modeRow, colors.modeBack, colors.modeText);
+    PaintRow(modeRow, brushes.modeBack, brushes.modeText);
     SetPlace(modeRow, BelongFunctionsModelItems(input, mode, -1, -1, -1));
     model->appendRow(modeRow);
 
@@ -329,13 +333,14 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
     // 9. Levels, depth first.
     for (int selection = 0; selection <= 3; ++selection) {
         QDomNode found;
-        if (!function->FindSelection(input, mode, selection, found) ||
-            !HasNamedChild(modeElement, FUNCTION_ELEMENT_SELECTION, selection))
+        if (!function->FindSelection(input, mode, selection, found))
             continue;
         const QDomElement selectionElement = NamedChild(modeElement, FUNCTION_ELEMENT_SELECTION, selection);
+        if (selectionElement.isNull())
+            continue;
         const QList<QStandardItem*> selectionRow = NewRow();
         selectionRow[1]->setText(kBlanks + SelectionCaption(kind, inputGlobal, mode, selection));
-        PaintRow(selectionRow, colors.selectionBack, colors.selectionText);
+        PaintRow(selectionRow, brushes.selectionBack, brushes.selectionText);
         SetPlace(selectionRow, BelongFunctionsModelItems(input, mode, selection, -1, -1));
         modeRow[0]->appendRow(selectionRow);
         headings.append({selectionRow[1], 1});
@@ -345,12 +350,12 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
         for (int mask : kMasks) {
             QDomNode modifiersNode;
             if (!function->FindModifiers(input, mode, selection, mask, modifiersNode) ||
-                !HasNamedChild(selectionElement, FUNCTION_ELEMENT_MODIFIERS, mask))
+                NamedChild(selectionElement, FUNCTION_ELEMENT_MODIFIERS, mask).isNull())
                 continue;
             const QString prefix = ModifierPrefix(mask);
             const QList<QStandardItem*> modifiersRow = NewRow();
             modifiersRow[1]->setText(kBlanks + prefix + QStringLiteral("Tap"));
-            PaintRow(modifiersRow, colors.modifiersBack, colors.modifiersText);
+            PaintRow(modifiersRow, brushes.modifiersBack, brushes.modifiersText);
             SetPlace(modifiersRow, BelongFunctionsModelItems(input, mode, selection, -1, mask));
             selectionRow[0]->appendRow(modifiersRow);
             headings.append({modifiersRow[1], 2});
@@ -367,7 +372,7 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
                 row[4]->setText(QStringLiteral("Category:       "));
                 row[6]->setText(QStringLiteral("Action:         "));
                 row[8]->setText(QStringLiteral("MaxScript       "));
-                PaintRow(row, press % 2 ? colors.oddPressBack : colors.evenPressBack, colors.pressText);
+                PaintRow(row, press % 2 ? brushes.oddPressBack : brushes.evenPressBack, brushes.pressText);
 
                 QString group;
                 const bool hasGroup = function->GetActionGroup(input, mode, selection, press, mask, group);
@@ -481,6 +486,14 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
             return true;
         }
     }();
+    // While the widgets go in and the rows are laid out, a showing viewport
+    // is hidden: a widget placed into it is then not shown at once, and the
+    // layout shows only the widgets of open rows, instead of every widget
+    // being shown and those of closed rows hidden again.
+    QWidget* viewport = m_View->viewport();
+    const bool viewportShown = viewport->isVisible();
+    if (viewportShown)
+        viewport->hide();
     for (const Heading& heading : headings) {
         auto* plus = new PlusButtonWidget(this);
         plus->SetLevel(heading.kind);
@@ -488,7 +501,6 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
         if (heading.kind == 0)
             plus->setEnabled(modePlusEnabled);
         m_View->setIndexWidget(heading.item->index(), plus);
-        m_View->update(heading.item->index());
     }
     // The script buttons of every tap row; they act only for custom code.
     for (QStandardItem* cell : scriptCells) {
@@ -501,36 +513,44 @@ void FunctionEditorTreeWidget::FillTree(int selectionToOpen, int modifiersToOpen
 
     ApplyHeader();
 
-    // Open rows.
-    if (AllCategories())
+    // Open rows. The new model's layout is still pending here, so opening a
+    // row only records it; the rows are laid out once, below.
+    if (AllCategories()) {
         m_View->expandAll();
-    else
-        m_View->expandToDepth(0);
+    } else {
+        for (int row = 0; row < model->rowCount(); ++row)
+            m_View->expand(model->index(row, 0));
+    }
     if (openModifiers)
         ExpandToIndex(openModifiers->index());
     else if (openSelection)
         ExpandToIndex(openSelection->index());
     else
         m_View->expandAll();
+    // The fill ends with the rows, the cell widgets and the column widths in
+    // place, as the next paint shows them.
+    m_View->LayOutNow();
+    if (viewportShown)
+        viewport->show();
 }
 
 void FunctionEditorTreeWidget::ApplyHeader()
 {
+    // The fixed sections are sized before any section sizes to its contents:
+    // a resize that meets such a section measures every row first.
     QHeaderView* header = m_View->header();
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 60);
+    header->setSectionResizeMode(10, QHeaderView::Fixed);
+    header->resizeSection(10, 60);
     m_View->setHeaderHidden(true);
     m_View->setSelectionMode(QAbstractItemView::NoSelection);
     m_View->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    for (int column = 1; column <= 10; ++column)
-        header->setSectionResizeMode(column, QHeaderView::Stretch);
-    for (int column = 1; column <= 10; ++column) {
+    for (int column = 1; column <= 9; ++column) {
         if (column != eColumnGroup && column != eColumnCategory && column != eColumnAction && column != eColumnScript)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
-    header->setSectionResizeMode(10, QHeaderView::Fixed);
-    header->resizeSection(10, 60);
     header->setStretchLastSection(true);
 }
 

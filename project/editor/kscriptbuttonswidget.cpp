@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -28,6 +29,30 @@ namespace ValdruneQt {
 
 namespace {
 const int kRoleScriptId = Qt::UserRole + 6;
+
+// Every bar of every tree shows the same five images: each is read once per
+// size and its icon shared by the bars. The icons go with the application.
+QIcon SharedIcon(const QString& file, int size)
+{
+    static QHash<QString, QIcon>* icons = nullptr;
+    if (!icons) {
+        icons = new QHash<QString, QIcon>;
+        qAddPostRoutine([] {
+            delete icons;
+            icons = nullptr;
+        });
+    }
+    const QString key = file + QLatin1Char('@') + QString::number(size);
+    auto it = icons->find(key);
+    if (it == icons->end()) {
+        const QString path = QStringLiteral(":/Icons/16x16/UI/Icons/") + file;
+        QIcon icon;
+        icon.addFile(path, QSize(size, size), QIcon::Normal);
+        icon.addFile(path, QSize(size, size), QIcon::Active);
+        it = icons->insert(key, icon);
+    }
+    return it.value();
+}
 
 QStandardItem* RowItem(const QPersistentModelIndex& cell, int column)
 {
@@ -59,11 +84,7 @@ void ScriptButtonsWidget::BuildUi()
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoRaise(true);
-        const QString path = QStringLiteral(":/Icons/16x16/UI/Icons/") + QString::fromLatin1(file);
-        QIcon icon;
-        icon.addFile(path, QSize(size, size), QIcon::Normal);
-        icon.addFile(path, QSize(size, size), QIcon::Active);
-        button->setIcon(icon);
+        button->setIcon(SharedIcon(QString::fromLatin1(file), size));
         button->setIconSize(QSize(size, size));
         m_Layout->addWidget(button);
         return button;

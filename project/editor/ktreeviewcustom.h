@@ -16,6 +16,9 @@ public:
     // Shows the model (null: none). The view's previous selection model is
     // deleted first, since the view does not delete it itself.
     void ReplaceModel(QAbstractItemModel* model);
+    // Carries out a pending layout of the rows now rather than at the next
+    // event pass.
+    void LayOutNow() { executeDelayedItemsLayout(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

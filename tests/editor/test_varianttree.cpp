@@ -11,6 +11,8 @@
 #include "kfunctioneditortreewidget.h"
 #include "kfunctions.h"
 #include "kmodelitemsinrow.h"
+#include "kplusbuttonwidget.h"
+#include "kscriptbuttonswidget.h"
 #include "ktreemodel.h"
 #include "ktreeviewcustom.h"
 
@@ -35,9 +37,140 @@ QList<QStandardItem*> PressRow(Tree& tree, int s, int m, int p)
     return row;
 }
 
+QString BrushText(const QVariant& value)
+{
+    if (!value.canConvert<QBrush>())
+        return QStringLiteral("-");
+    const QBrush brush = value.value<QBrush>();
+    return QStringLiteral("%1/%2").arg(int(brush.style())).arg(brush.color().name());
+}
+
+QString PlaceText(const QVariant& value)
+{
+    const auto place = value.value<BelongFunctionsModelItems>();
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(place.input, place.mode)
+        .arg(place.selection)
+        .arg(place.press)
+        .arg(place.modifiers);
+}
+
+QString WidgetText(QWidget* widget)
+{
+    if (!widget)
+        return QStringLiteral("no widget");
+    QString kind = QStringLiteral("other widget");
+    if (auto* plus = dynamic_cast<PlusButtonWidget*>(widget))
+        kind = QStringLiteral("plus %1").arg(plus->GetLevel());
+    else if (qobject_cast<ScriptButtonsWidget*>(widget))
+        kind = QStringLiteral("script buttons");
+    const QRect r = widget->geometry();
+    return QStringLiteral("%1 enabled %2 visible %3 at %4,%5 %6x%7")
+        .arg(kind)
+        .arg(widget->isEnabled())
+        .arg(widget->isVisible())
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+// What a tree shows, one line per cell in depth-first row order: text,
+// brushes, flags, item data, the cell's place in the viewport, whether its
+// row is open, and its widget; then the column widths.
+void ShownRows(Tree& tree, const QModelIndex& parent, const QString& path, QStringList& lines)
+{
+    TreeModel* model = tree.GetModel();
+    TreeViewCustom* view = tree.GetView();
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QString rowPath = path + QStringLiteral("/%1").arg(r);
+        QList<QStandardItem*> row;
+        for (int c = 0; c < model->columnCount(parent); ++c)
+            row.append(model->itemFromIndex(model->index(r, c, parent)));
+        for (int c = 0; c < row.size(); ++c) {
+            const QModelIndex index = row[c]->index();
+            const QVariant script = index.data(Tree::eRoleScriptId);
+            auto* record = index.data(Tree::eRoleRowItems).value<ModelItemsInRow*>();
+            const QRect rect = view->visualRect(index);
+            lines.append(QStringLiteral("%1:%2 '%3' back %4 fore %5 flags %6 script %7:%8 record %9 place %10 "
+                                        "rect %11,%12 %13x%14 open %15 %16")
+                             .arg(rowPath)
+                             .arg(c)
+                             .arg(row[c]->text(), BrushText(index.data(Qt::BackgroundRole)),
+                                  BrushText(index.data(Qt::ForegroundRole)))
+                             .arg(int(row[c]->flags()))
+                             .arg(QString::fromLatin1(script.typeName()), script.toString())
+                             .arg(record ? (record->items == row ? "row" : "other") : "none")
+                             .arg(PlaceText(index.data(Tree::eRolePlace)))
+                             .arg(rect.x())
+                             .arg(rect.y())
+                             .arg(rect.width())
+                             .arg(rect.height())
+                             .arg(view->isExpanded(index))
+                             .arg(WidgetText(view->indexWidget(index))));
+        }
+        ShownRows(tree, model->index(r, 0, parent), rowPath, lines);
+    }
+}
+
+QStringList Shown(Tree& tree)
+{
+    QStringList lines;
+    if (!tree.GetModel())
+        return lines;
+    ShownRows(tree, QModelIndex(), QString(), lines);
+    QHeaderView* header = tree.GetView()->header();
+    for (int c = 0; c < header->count(); ++c)
+        lines.append(QStringLiteral("column %1 width %2").arg(c).arg(header->sectionSize(c)));
+    return lines;
+}
+
 } // namespace
 
 class VariantTreeTest : public EditorTest {};
+
+TEST_F(VariantTreeTest, RefillAfterAnEditShowsWhatAFreshTreeShows)
+{
+    // A tree on screen that opened other rows before the edit.
+    Tree shown(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, MODE_WORD_VERTICES, nullptr);
+    shown.resize(1100, 600);
+    shown.show();
+    shown.FillTree(1, 11);
+    FlushEvents();
+    XmlFunctionQt* main = Named("Main");
+    ASSERT_TRUE(main->NewAction(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, 1, 3, "Custom Code"));
+    ASSERT_TRUE(main->SetActionMaxScript(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, 1, 3, kScriptId));
+    ASSERT_TRUE(main->SetActionGroup(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, 1, 2, 3, "Original key behavior"));
+    shown.FillTree(1, 3);
+    FlushEvents();
+
+    // The oracle: a tree made after the edit, filled before it is shown.
+    Tree fresh(INPUT_TYPE_EDIT_POLY, MODE_NAME_VERTEX, MODE_WORD_VERTICES, nullptr);
+    fresh.resize(1100, 600);
+    fresh.FillTree(1, 3);
+    fresh.show();
+    FlushEvents();
+
+    EXPECT_TRUE(shown.GetView()->viewport()->isVisible());
+    const QStringList refilled = Shown(shown);
+    const QStringList expected = Shown(fresh);
+    ASSERT_EQ(refilled.size(), expected.size());
+    for (int i = 0; i < refilled.size(); ++i)
+        EXPECT_EQ(refilled[i].toStdString(), expected[i].toStdString());
+    // The edits show, with the script buttons of the Custom Code row
+    // enabled and on screen, and those of the closed Ctrl row hidden.
+    EXPECT_EQ(PressRow(shown, 0, 0, 0)[3]->text(), "Custom Code");
+    EXPECT_EQ(PressRow(shown, 0, 0, 0)[9]->text(), "Greet");
+    EXPECT_EQ(PressRow(shown, 0, 0, 1)[3]->text(), "Original key behavior");
+    QWidget* buttons = shown.GetView()->indexWidget(PressRow(shown, 0, 0, 0)[8]->index());
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_TRUE(buttons->isEnabled());
+    EXPECT_TRUE(buttons->isVisible());
+    QStandardItem* ctrlTap = ModeRow(shown)->child(0, 0)->child(1, 0)->child(0, 8);
+    QWidget* closed = shown.GetView()->indexWidget(ctrlTap->index());
+    ASSERT_NE(closed, nullptr);
+    EXPECT_FALSE(closed->isVisible());
+}
 
 TEST_F(VariantTreeTest, StopRulesKeepWhatWasShown)
 {
