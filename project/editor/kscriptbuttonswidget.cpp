@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include "kdialogseam.h"
 #include "kfunctions.h"
 #include "kfunctionstab.h"
+#include "kiconcache.h"
 #include "kmainwindowqt.h"
 #include "krecipienteventqt.h"
 #include "krenamedlgqt.h"
@@ -29,30 +29,6 @@ namespace ValdruneQt {
 
 namespace {
 const int kRoleScriptId = Qt::UserRole + 6;
-
-// Every bar of every tree shows the same five images: each is read once per
-// size and its icon shared by the bars. The icons go with the application.
-QIcon SharedIcon(const QString& file, int size)
-{
-    static QHash<QString, QIcon>* icons = nullptr;
-    if (!icons) {
-        icons = new QHash<QString, QIcon>;
-        qAddPostRoutine([] {
-            delete icons;
-            icons = nullptr;
-        });
-    }
-    const QString key = file + QLatin1Char('@') + QString::number(size);
-    auto it = icons->find(key);
-    if (it == icons->end()) {
-        const QString path = QStringLiteral(":/Icons/16x16/UI/Icons/") + file;
-        QIcon icon;
-        icon.addFile(path, QSize(size, size), QIcon::Normal);
-        icon.addFile(path, QSize(size, size), QIcon::Active);
-        it = icons->insert(key, icon);
-    }
-    return it.value();
-}
 
 QStandardItem* RowItem(const QPersistentModelIndex& cell, int column)
 {
@@ -84,7 +60,9 @@ void ScriptButtonsWidget::BuildUi()
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoRaise(true);
-        button->setIcon(SharedIcon(QString::fromLatin1(file), size));
+        // Every bar of every tree shows the same five images.
+        const QString path = QStringLiteral(":/Icons/16x16/UI/Icons/") + QString::fromLatin1(file);
+        button->setIcon(IconCache::Get(path, path, QSize(size, size)));
         button->setIconSize(QSize(size, size));
         m_Layout->addWidget(button);
         return button;

@@ -11,6 +11,7 @@
 #include "keditingoperations.h"
 #include "kfunctions.h"
 #include "kfunctionstab.h"
+#include "kiconcache.h"
 #include "kmainwindowqt.h"
 #include "krecipienteventqt.h"
 #include "kvaldrune.h"
@@ -50,10 +51,9 @@ PlusButtonWidget::PlusButtonWidget(QWidget* owner) : QWidget(nullptr), m_Owner(o
     m_Plus = new QToolButton(this);
     m_Plus->setObjectName(QStringLiteral("m_Plus"));
     const QSize size(ScaleToScreen(20), ScaleToScreen(20));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/Icons/20x20/UI/Icons/ValdrunePls-20x20_n.png"), size, QIcon::Normal);
-    icon.addFile(QStringLiteral(":/Icons/20x20/UI/Icons/ValdrunePls-20x20_a.png"), size, QIcon::Active);
-    m_Plus->setIcon(icon);
+    // Every heading of a tree shows this button: its images are read once.
+    m_Plus->setIcon(IconCache::Get(QStringLiteral(":/Icons/20x20/UI/Icons/ValdrunePls-20x20_n.png"),
+                                   QStringLiteral(":/Icons/20x20/UI/Icons/ValdrunePls-20x20_a.png"), size));
     m_Plus->setIconSize(size);
     m_Plus->setAutoRaise(true);
     m_Plus->setText(QStringLiteral("..."));
