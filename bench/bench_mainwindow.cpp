@@ -1,8 +1,10 @@
-// Opening the main window (construct and show) over a large store, and one
-// full refresh of the open window. Bars: 300 ms to open, 100 ms to refresh.
+// Opening the main window (construct, show and first paint) over a large
+// store, and one full refresh of the open window after each kind of change
+// it has to show. Bars: 300 ms to open, 100 ms to refresh.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -17,8 +19,10 @@
 #include "kfunctions.h"
 #include "kmainwindowqt.h"
 #include "kresources.h"
+#include "kshortcutsfunctionslist.h"
 #include "kshortcutswidget.h"
 #include "kvaldrune.h"
+#include "kxmlfunctionqt.h"
 #include "kxmlprofileqt.h"
 #include "pwin.h"
 #include "testcontrol.h"
@@ -34,8 +38,14 @@ constexpr int kProfiles = 50;
 constexpr double kOpenBarMs = 300;
 constexpr double kRefreshBarMs = 100;
 
+// The changes a refresh is timed after, in turn.
+enum Change { kRename, kAdd, kRemove, kSwitchProfile, kChanges };
+const char* const kChangeNames[kChanges] = {"ReInitViews(eReInitAll) after a rename", "ReInitViews(eReInitAll) after an add",
+                                            "ReInitViews(eReInitAll) after a delete",
+                                            "ReInitViews(eReInitAll) after a profile switch"};
+
 std::vector<double> openSamples;
-std::vector<double> refreshSamples;
+std::vector<double> refreshSamples[kChanges];
 bool workChecked = true;
 
 struct Settings {
@@ -95,20 +105,122 @@ void BM_OpenMainWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
 
+QTableWidget* ShortcutTable()
+{
+    return mainWindow->GetShortCutsWidget()->GetTable();
+}
+
+// The row that shows the shortcut; -1 when none.
+int RowOf(const XmlFunctionQt* shortcut)
+{
+    QTableWidget* table = ShortcutTable();
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (ShortCutsFunctionsList::FunctionOfItem(table->item(row, 2)) == shortcut)
+            return row;
+    return -1;
+}
+
+QImage StatusShown(const XmlFunctionQt* shortcut)
+{
+    const int row = RowOf(shortcut);
+    auto* status = row < 0 ? nullptr : qobject_cast<QLabel*>(ShortcutTable()->cellWidget(row, 1));
+    return status ? status->pixmap(Qt::ReturnByValue).toImage() : QImage();
+}
+
+// Each refresh follows a real change that it has to show, made untimed
+// before it: a shortcut renamed through its document (to the top of the
+// list and back, so the rows between move), a shortcut added (at the top),
+// that one deleted again (the store steps of the delete button, whose
+// refresh is the one timed), the selected profile switched (the statuses
+// of the shortcuts either profile assigns change). After each, the table
+// must show the change.
 void BM_ReInitViewsAll(benchmark::State& state)
 {
     Shared();
+    XmlProfileQt* profiles[2] = {Valdrune::GetProfileByTime(QStringLiteral("160")),
+                                 Valdrune::GetProfileByTime(QStringLiteral("161"))};
+    // Shortcut 0 is assigned in the first profile only, shortcut 60 in the
+    // second only.
+    XmlFunctionQt* onlyFirst = Valdrune::GetFunctionById(Hex(0));
+    XmlFunctionQt* onlySecond = Valdrune::GetFunctionById(Hex(60));
+    XmlFunctionQt* renamed = Valdrune::GetFunctionById(Hex(7));
+    if (!profiles[0] || !profiles[1] || !onlyFirst || !onlySecond || !renamed) {
+        workChecked = false;
+        return;
+    }
+    Valdrune::SetSelectedProfile(profiles[0]);
+    Close();
     OpenMainWindow();
     QCoreApplication::processEvents();
+    XmlFunctionQt* added = nullptr;
+    int profileShown = 0;
+    int n = 0;
     for (auto _ : state) {
-        mainWindow->GetShortCutsWidget()->GetTable()->setRowCount(0);
+        const Change change = Change(n++ % kChanges);
+        const QImage statusBefore = change == kSwitchProfile ? StatusShown(onlyFirst) : QImage();
+        QString expectedName;
+        switch (change) {
+        case kRename:
+            expectedName = renamed->GetName().startsWith(QLatin1String("A ")) ? QStringLiteral("Shortcut 7")
+                                                                                : QStringLiteral("A Shortcut 7");
+            renamed->SetProperty(QStringLiteral("name"), expectedName);
+            break;
+        case kAdd:
+            added = new XmlFunctionQt(QString());
+            added->SetProperty(QStringLiteral("name"), QStringLiteral("A new shortcut"));
+            if (!Valdrune::AddFunction(added)) {
+                workChecked = false;
+                added = nullptr;
+            }
+            break;
+        case kRemove:
+            if (added) {
+                MainWindowQt::RemoveFunctionFromEditorCombobox(added);
+                MainWindowQt::ClearFunctionFromAssignmentTabs(added);
+                Valdrune::RemoveFunction(added);
+            }
+            break;
+        case kSwitchProfile:
+            profileShown = 1 - profileShown;
+            Valdrune::SetSelectedProfile(profiles[profileShown]);
+            break;
+        case kChanges:
+            break;
+        }
+
         const auto start = std::chrono::steady_clock::now();
         MainWindowQt::ReInitViews(QStringLiteral("QWERTY US"), eReInitAll);
         const double ms = Ms(std::chrono::steady_clock::now() - start);
         state.SetIterationTime(ms / 1000.0);
-        refreshSamples.push_back(ms);
-        if (mainWindow->GetShortCutsWidget()->GetTable()->rowCount() != kShortcuts ||
-            mainWindow->GetMainTabWidget()->count() != 3 + 4)
+        refreshSamples[change].push_back(ms);
+
+        const int shortcuts = Valdrune::GetFunctionsList()->size();
+        bool shown = ShortcutTable()->rowCount() == shortcuts &&
+                     shortcuts == kShortcuts + (change == kAdd ? 1 : 0) &&
+                     mainWindow->GetMainTabWidget()->count() == 3 + 4;
+        switch (change) {
+        case kRename:
+            shown = shown && RowOf(renamed) == Valdrune::IndexOfFunction(renamed) &&
+                    ShortcutTable()->item(RowOf(renamed), 2)->text() == expectedName;
+            break;
+        case kAdd:
+            shown = shown && added && RowOf(added) == Valdrune::IndexOfFunction(added) &&
+                    ShortcutTable()->item(RowOf(added), 2)->text() == QLatin1String("A new shortcut");
+            break;
+        case kRemove:
+            for (int row = 0; shown && row < ShortcutTable()->rowCount(); ++row)
+                shown = ShortcutTable()->item(row, 2)->text() != QLatin1String("A new shortcut");
+            added = nullptr;
+            break;
+        case kSwitchProfile:
+            shown = shown && Valdrune::GetSelectedProfile() == profiles[profileShown] &&
+                    !StatusShown(onlyFirst).isNull() && StatusShown(onlyFirst) != statusBefore &&
+                    StatusShown(onlyFirst) != StatusShown(onlySecond);
+            break;
+        case kChanges:
+            break;
+        }
+        if (!shown)
             workChecked = false;
         // The replaced pages go, as they do between two user actions.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -125,8 +237,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     bench::RunBenchmarks(&argc, argv, bench::Arguments::Unchecked);
     const bool ok = bench::ReportRuns({{"open main window", openSamples, kOpenBarMs},
-                                       {"ReInitViews(eReInitAll)", refreshSamples, kRefreshBarMs}},
-                                      workChecked, bench::NoRuns::Pass, 28);
+                                       {kChangeNames[kRename], refreshSamples[kRename], kRefreshBarMs},
+                                       {kChangeNames[kAdd], refreshSamples[kAdd], kRefreshBarMs},
+                                       {kChangeNames[kRemove], refreshSamples[kRemove], kRefreshBarMs},
+                                       {kChangeNames[kSwitchProfile], refreshSamples[kSwitchProfile], kRefreshBarMs}},
+                                      workChecked, bench::NoRuns::Pass, 48);
     Valdrune::ResetForTests();
     return ok ? 0 : 1;
 }

@@ -23,6 +23,17 @@ void ManagerList::MakeStill(QAbstractItemView* view)
     view->viewport()->setAttribute(Qt::WA_Hover, false);
 }
 
+void ManagerList::DropEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // Only the name column holds items, so only its cells are edited.
+    for (int row = 0; row < rowCount(); ++row) {
+        if (QWidget* editor = indexWidget(model()->index(row, 2)))
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void ManagerList::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {

@@ -32,6 +32,10 @@ public:
     // no hover or mouse tracking, on the view and on its viewport.
     static void MakeStill(QAbstractItemView* view);
 
+    // Closes the editor of a name being typed without taking the text, as
+    // emptying the table does; nothing when no cell is being edited.
+    void DropEdit();
+
 protected:
     explicit ManagerList(QWidget* parent = nullptr);
     ~ManagerList() override;

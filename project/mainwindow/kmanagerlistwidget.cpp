@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "kdialogseam.h"
 #include "kfunctions.h"
@@ -31,7 +32,56 @@ QTableWidget* ManagerListWidget::GetTable() const
     return m_Table;
 }
 
-void ManagerListWidget::SetTable(QTableWidget* table, const QString& objectName)
+const QString& ManagerListWidget::IconFolder()
+{
+    static const QString folder = QStringLiteral(":/Icons/24x24/UI/Icons/");
+    return folder;
+}
+
+QString ManagerListWidget::ActiveImage(const QString& file)
+{
+    QString active = file;
+    active.insert(active.size() - 4, QLatin1Char('a'));
+    return active;
+}
+
+const QIcon& ManagerListWidget::RowButtonMaker::Icon(const QString& file) const
+{
+    const QString key = file + QLatin1Char('@') + QString::number(m_Look.iconSize.width()) +
+                        (m_Look.hoverImage ? QStringLiteral("@hover") : QString());
+    auto it = m_Owner->m_RowButtonIcons.find(key);
+    if (it == m_Owner->m_RowButtonIcons.end()) {
+        QIcon icon;
+        icon.addFile(IconFolder() + file, m_Look.iconSize, QIcon::Normal);
+        if (m_Look.hoverImage)
+            icon.addFile(IconFolder() + ActiveImage(file), m_Look.iconSize, QIcon::Active);
+        it = m_Owner->m_RowButtonIcons.insert(key, icon);
+    }
+    return it.value();
+}
+
+QToolButton* ManagerListWidget::RowButtonMaker::Make(const QString& objectName, const QString& file,
+                                                     QWidget* parent) const
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    if (m_Look.fixedSize)
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setIcon(Icon(file));
+    if (m_Look.iconSize.isValid())
+        button->setIconSize(m_Look.iconSize);
+    button->setAutoRaise(true);
+    button->setStyleSheet(QStringLiteral("background:transparent"));
+    return button;
+}
+
+bool ManagerListWidget::RowButtonMaker::Made(const QToolButton* button, const QString& file) const
+{
+    // The icons are shared from the widget's cache: the same icon, the same key.
+    return button && button->icon().cacheKey() == Icon(file).cacheKey();
+}
+
+void ManagerListWidget::SetTable(ManagerList* table, const QString& objectName)
 {
     m_Table = table;
     m_Table->setObjectName(objectName);
@@ -57,11 +107,13 @@ void ManagerListWidget::ConnectCellChanged(bool on)
     m_CellChangedConnected = on;
 }
 
-void ManagerListWidget::ClearTable()
+void ManagerListWidget::PrepareRefill()
 {
-    m_Table->clearContents();
-    while (m_Table->rowCount() > 0)
-        m_Table->removeRow(0);
+    // A name typed into a row that is about to show another document must
+    // not rename that one.
+    m_Table->DropEdit();
+    m_Table->setCurrentIndex(QModelIndex());
+    m_Table->scrollToTop();
     m_Table->setColumnCount(5);
     m_Table->setHorizontalHeaderLabels(kHeaders);
     m_Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -74,32 +126,107 @@ void ManagerListWidget::SetRowCount(int rows)
     m_Table->setRowCount(rows);
 }
 
+void ManagerListWidget::SetNameItems(int rows, const std::function<std::pair<QString, QObject*>(int row)>& shown)
+{
+    // The table tells its views of each cell that changes, and they answer
+    // each on their own: the cells change quietly and the views hear of the
+    // changed rows once.
+    int first = -1;
+    int last = -1;
+    {
+        const QSignalBlocker quiet(m_Table->model());
+        for (int row = 0; row < rows; ++row) {
+            const auto [name, document] = shown(row);
+            const QTableWidgetItem* kept = m_Table->item(row, 2);
+            if (kept && kept->text() == name && kept->data(ManagerList::kDocumentRole).value<QObject*>() == document)
+                continue;
+            auto* item = new QTableWidgetItem(name);
+            item->setData(ManagerList::kDocumentRole, QVariant::fromValue(document));
+            m_Table->setItem(row, 2, item);
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+    }
+    if (first >= 0)
+        emit m_Table->model()->dataChanged(m_Table->model()->index(first, 2), m_Table->model()->index(last, 2));
+}
+
+void ManagerListWidget::SetStatusLabel(int row, const QPixmap& pixmap, bool fixedSize)
+{
+    auto* status = qobject_cast<QLabel*>(m_Table->cellWidget(row, 1));
+    if (!status) {
+        status = new QLabel(m_Table->viewport());
+        status->setAlignment(Qt::AlignCenter);
+        if (fixedSize)
+            status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        status->setPixmap(pixmap);
+        m_Table->setCellWidget(row, 1, status);
+        return;
+    }
+    ShowPixmap(status, pixmap);
+}
+
+void ManagerListWidget::ShowPixmap(QLabel* label, const QPixmap& pixmap)
+{
+    if (label->pixmap(Qt::ReturnByValue).cacheKey() != pixmap.cacheKey())
+        label->setPixmap(pixmap);
+}
+
 void ManagerListWidget::SetEditButton(int row, const RowButtonMaker& make)
 {
-    QToolButton* edit = make(QStringLiteral("m_Edit"), QStringLiteral("ValdruneEdit-24x24.png"), nullptr);
+    const QString file = QStringLiteral("ValdruneEdit-24x24.png");
+    auto* kept = qobject_cast<QToolButton*>(m_Table->cellWidget(row, 0));
+    if (kept && kept->objectName() == QLatin1String("m_Edit") && make.Made(kept, file))
+        return;
+    // Its handler finds the row, and so the document, when it is clicked.
+    QToolButton* edit = make.Make(QStringLiteral("m_Edit"), file, m_Table->viewport());
     connect(edit, &QToolButton::clicked, this, [this, edit] { EditButton(edit); });
     m_Table->setCellWidget(row, 0, edit);
 }
 
+namespace {
+
+struct ManageEntry {
+    const char* name;
+    const char* file;
+};
+const ManageEntry kManageEntries[] = {{"m_Clone", "ValdruneClone-24x24.png"},
+                                      {"m_Save", "ValdruneSave-24x24.png"},
+                                      {"m_Export", "ValdruneExport-24x24.png"},
+                                      {"m_Delete", "ValdruneDel-24x24.png"}};
+
+} // namespace
+
+void ManagerListWidget::SetManageWidget(int row, const RowButtonMaker& make)
+{
+    if (QWidget* kept = m_Table->cellWidget(row, 3); kept && kept->objectName() == QLatin1String("m_ManageWidget")) {
+        const QList<QToolButton*> buttons = kept->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        bool alike = buttons.size() == int(std::size(kManageEntries));
+        for (int i = 0; alike && i < buttons.size(); ++i)
+            alike = buttons[i]->objectName() == QLatin1String(kManageEntries[i].name) &&
+                    make.Made(buttons[i], QLatin1String(kManageEntries[i].file));
+        if (alike)
+            return;
+    }
+    m_Table->setCellWidget(row, 3, MakeManageWidget(make));
+}
+
 QWidget* ManagerListWidget::MakeManageWidget(const RowButtonMaker& make)
 {
-    auto* manage = new QWidget;
+    auto* manage = new QWidget(m_Table->viewport());
     manage->setObjectName(QStringLiteral("m_ManageWidget"));
     auto* layout = new QHBoxLayout(manage);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    struct Entry {
-        const char* name;
-        const char* file;
-        void (ManagerListWidget::*handler)(QObject*);
-    };
-    const Entry entries[] = {{"m_Clone", "ValdruneClone-24x24.png", &ManagerListWidget::CloneButton},
-                             {"m_Save", "ValdruneSave-24x24.png", &ManagerListWidget::SaveButton},
-                             {"m_Export", "ValdruneExport-24x24.png", &ManagerListWidget::ExportButton},
-                             {"m_Delete", "ValdruneDel-24x24.png", &ManagerListWidget::DeleteButton}};
-    for (const Entry& entry : entries) {
-        QToolButton* button = make(QLatin1String(entry.name), QLatin1String(entry.file), manage);
-        auto handler = entry.handler;
+    void (ManagerListWidget::*const handlers[])(QObject*) = {
+        &ManagerListWidget::CloneButton, &ManagerListWidget::SaveButton, &ManagerListWidget::ExportButton,
+        &ManagerListWidget::DeleteButton};
+    for (int i = 0; i < int(std::size(kManageEntries)); ++i) {
+        QToolButton* button =
+            make.Make(QLatin1String(kManageEntries[i].name), QLatin1String(kManageEntries[i].file), manage);
+        // The handler finds the row by the manage widget when it is clicked.
+        auto handler = handlers[i];
         connect(button, &QToolButton::clicked, this, [this, button, handler] { (this->*handler)(button); });
         layout->addWidget(button);
     }
@@ -109,9 +236,11 @@ QWidget* ManagerListWidget::MakeManageWidget(const RowButtonMaker& make)
 void ManagerListWidget::ApplyTableSettings()
 {
     m_Table->verticalHeader()->hide();
-    m_Table->hide();
+    // Not painted while its columns are resized. Hiding and showing it
+    // instead would hide and show every cell widget of every row.
+    m_Table->setUpdatesEnabled(false);
     m_Table->resizeColumnsToContents();
-    m_Table->show();
+    m_Table->setUpdatesEnabled(true);
     ManagerList::MakeStill(m_Table);
     m_Table->setEditTriggers(QAbstractItemView::DoubleClicked);
     QHeaderView* header = m_Table->horizontalHeader();

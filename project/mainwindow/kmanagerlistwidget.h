@@ -1,19 +1,28 @@
 // What the lists of the Profile and Shortcut Manager pages share: a table of
 // one row per document with its edit button, its status, its name (renamed
 // in place), its clone, save, export and delete buttons and its type; the
-// name seen at a double click, for the rename that follows. UI thread only.
+// name seen at a double click, for the rename that follows; the row
+// buttons' icons. A refill keeps the rows the table has and brings them up
+// to date. UI thread only.
 #pragma once
 
+#include <QHash>
+#include <QIcon>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QLabel;
+class QPixmap;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 
 namespace ValdruneQt {
 
+class ManagerList;
 class XmlDocumentQt;
 
 class ManagerListWidget : public QWidget {
@@ -35,31 +44,73 @@ public:
     virtual void DeleteButton(QObject* button) = 0;
 
 protected:
-    // Makes a row button of the object name with the image file.
-    using RowButtonMaker =
-        std::function<QToolButton*(const QString& objectName, const QString& file, QWidget* parent)>;
+    // How a list's row buttons look: the image size their icons are made
+    // for and shown at (the image's own when empty), the active image ("a"
+    // before ".png") while hovered, fixed size policies.
+    struct RowButtonLook {
+        QSize iconSize;
+        bool hoverImage = false;
+        bool fixedSize = false;
+    };
+    // Makes transparent auto-raise row buttons of one look. Every row shows
+    // the same few images: each file is read once for the widget and its
+    // icon shared by the rows.
+    class RowButtonMaker {
+    public:
+        QToolButton* Make(const QString& objectName, const QString& file, QWidget* parent) const;
+        // Whether the button shows the file's icon as this maker gives it.
+        bool Made(const QToolButton* button, const QString& file) const;
+
+    private:
+        friend class ManagerListWidget;
+        RowButtonMaker(ManagerListWidget* owner, const RowButtonLook& look) : m_Owner(owner), m_Look(look) {}
+        const QIcon& Icon(const QString& file) const;
+
+        ManagerListWidget* m_Owner;
+        RowButtonLook m_Look;
+    };
 
     explicit ManagerListWidget(QWidget* parent = nullptr);
 
+    // The folder of the row and status images, and the image of the active
+    // mode of a file ("a" before ".png").
+    static const QString& IconFolder();
+    static QString ActiveImage(const QString& file);
+    RowButtonMaker RowButtons(const RowButtonLook& look) { return RowButtonMaker(this, look); }
+
     // Lays the table out to fill the widget, names it and gives it the
     // five columns and their headers; the widget keeps it.
-    void SetTable(QTableWidget* table, const QString& objectName);
+    void SetTable(ManagerList* table, const QString& objectName);
     // Connects the table's double click and its cell changes.
     void ConnectCellSignals();
     void ConnectCellChanged(bool on);
     bool IsCellChangedConnected() const { return m_CellChangedConnected; }
-    // Empties the table, keeping its five columns and headers, the columns
-    // sized to their contents.
-    void ClearTable();
-    // Fixed rows of 20 scaled, so many of them.
+    // Before a refill of the rows the table has: the view as emptying the
+    // table leaves it (an edit in progress dropped unsaved, no current cell,
+    // the top row shown), the five columns and headers, every column sized
+    // to its contents.
+    void PrepareRefill();
+    // Fixed rows of 20 scaled, so many of them: the first rows stay, rows
+    // beyond go.
     void SetRowCount(int rows);
-    // The edit button of the row, in its first column.
+    // The name cells of the first rows show the names and carry the
+    // documents that shown gives for each row; an item that does so already
+    // is kept.
+    void SetNameItems(int rows, const std::function<std::pair<QString, QObject*>(int row)>& shown);
+    // The row's status label in its second column (a new one centred, of
+    // fixed size when fixedSize), showing the pixmap.
+    void SetStatusLabel(int row, const QPixmap& pixmap, bool fixedSize);
+    // The edit button of the row, in its first column; one the row has is
+    // kept when it looks as the maker makes it.
     void SetEditButton(int row, const RowButtonMaker& make);
-    // The clone, save, export and delete buttons in a row of their own.
-    QWidget* MakeManageWidget(const RowButtonMaker& make);
-    // The table's look once filled: columns sized to their contents, the
-    // name and type columns stretched, a still table renamed by a double
-    // click.
+    // The clone, save, export and delete buttons in a row of their own, in
+    // the row's fourth column; kept like the edit button.
+    void SetManageWidget(int row, const RowButtonMaker& make);
+    // The label shows the pixmap (set only when it shows another).
+    static void ShowPixmap(QLabel* label, const QPixmap& pixmap);
+    // The table's look once filled: columns sized to their contents (the
+    // table not painted meanwhile), the name and type columns stretched, a
+    // still table renamed by a double click.
     void ApplyTableSettings();
     // The row whose cell widget is the widget; -1 when none.
     int RowOfCellWidget(const QObject* widget) const;
@@ -81,11 +132,15 @@ protected:
     // The extent of the picture a label shows; 18 scaled when none.
     static int PixmapExtent(const QLabel* label);
 
-    QTableWidget* m_Table = nullptr;
+    ManagerList* m_Table = nullptr;
 
 private:
+    QWidget* MakeManageWidget(const RowButtonMaker& make);
+
     QString m_RememberedName;
     bool m_CellChangedConnected = false;
+    // The row buttons' icons by image file and look.
+    QHash<QString, QIcon> m_RowButtonIcons;
 };
 
 } // namespace ValdruneQt

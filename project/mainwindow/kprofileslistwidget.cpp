@@ -22,7 +22,6 @@ namespace ValdruneQt {
 
 namespace {
 
-const QString kIconFolder = QStringLiteral(":/Icons/24x24/UI/Icons/");
 const QString kTime = QStringLiteral("time");
 
 bool IsProtected(const XmlProfileQt* profile)
@@ -37,32 +36,6 @@ bool InQuickSlot(const XmlProfileQt* profile)
             return true;
     }
     return false;
-}
-
-// The icon of a row button: its image and, with hover images, the active
-// image while hovered.
-QIcon RowButtonIcon(const QString& file, bool hoverImage)
-{
-    QIcon icon;
-    icon.addFile(kIconFolder + file, QSize(), QIcon::Normal);
-    if (hoverImage) {
-        QString active = file;
-        active.insert(active.size() - 4, QLatin1Char('a'));
-        icon.addFile(kIconFolder + active, QSize(), QIcon::Active);
-    }
-    return icon;
-}
-
-QToolButton* RowButton(const QString& objectName, const QIcon& icon, bool hoverImage, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    if (hoverImage)
-        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setIcon(icon);
-    button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("background:transparent"));
-    return button;
 }
 
 QString LayoutName()
@@ -87,12 +60,12 @@ ProfilesListWidget::~ProfilesListWidget() = default;
 void ProfilesListWidget::EnsureIcons()
 {
     if (m_LockIcon.isNull()) {
-        m_LockIcon.addFile(kIconFolder + QStringLiteral("ValdruneLockRed-24x24.png"), QSize(), QIcon::Normal);
-        m_LockIcon.addFile(kIconFolder + QStringLiteral("ValdruneLockGreen-24x24.png"), QSize(), QIcon::Disabled);
+        m_LockIcon.addFile(IconFolder() + QStringLiteral("ValdruneLockRed-24x24.png"), QSize(), QIcon::Normal);
+        m_LockIcon.addFile(IconFolder() + QStringLiteral("ValdruneLockGreen-24x24.png"), QSize(), QIcon::Disabled);
     }
     if (m_StatusIcon.isNull()) {
-        m_StatusIcon.addFile(kIconFolder + QStringLiteral("ValdruneState-24x24_n.png"), QSize(), QIcon::Normal);
-        m_StatusIcon.addFile(kIconFolder + QStringLiteral("ValdruneState-24x24_a.png"), QSize(), QIcon::Disabled);
+        m_StatusIcon.addFile(IconFolder() + QStringLiteral("ValdruneState-24x24_n.png"), QSize(), QIcon::Normal);
+        m_StatusIcon.addFile(IconFolder() + QStringLiteral("ValdruneState-24x24_a.png"), QSize(), QIcon::Disabled);
     }
 }
 
@@ -112,7 +85,7 @@ QPixmap ProfilesListWidget::LockPixmap(const XmlProfileQt* profile, int extent)
 
 void ProfilesListWidget::ReInitList()
 {
-    ClearTable();
+    PrepareRefill();
     ConnectCellChanged(false);
     FillRows(false);
     ConnectCellChanged(true);
@@ -121,65 +94,70 @@ void ProfilesListWidget::ReInitList()
 void ProfilesListWidget::FillRows(bool hoverImages)
 {
     QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
-    if (!list)
+    // The list is mostly in order already: it is sorted only when it is not.
+    const auto less = [](const XmlProfileQt* a, const XmlProfileQt* b) { return ProfileLessThan(a, b); };
+    if (list && !std::is_sorted(list->begin(), list->end(), less))
+        std::sort(list->begin(), list->end(), less);
+    if (!list || list->isEmpty()) {
+        m_Table->setRowCount(0);
         return;
-    std::sort(list->begin(), list->end(),
-              [](const XmlProfileQt* a, const XmlProfileQt* b) { return ProfileLessThan(a, b); });
-    if (list->isEmpty())
-        return;
+    }
     const bool wasConnected = IsCellChangedConnected();
     ConnectCellChanged(false);
+    // The rows the table has are kept: each shows its profile from here on
+    // (its buttons find their profile through the row's name cell). Rows
+    // whose buttons look otherwise (the constructor's hover images) get new
+    // ones.
     SetRowCount(list->size());
-    for (int row = 0; row < list->size(); ++row)
-        m_Table->setItem(row, 2, new QTableWidgetItem);
     EnsureIcons();
     const int extent = ScaleToScreen(18);
-    // Every row shows the same few button images: each file is read once
-    // for the widget and its icon shared by the rows.
-    const RowButtonMaker rowButton = [this, hoverImages](const QString& objectName, const QString& file,
-                                                         QWidget* parent) {
-        const QString key = file + (hoverImages ? QStringLiteral("@hover") : QString());
-        auto it = m_RowButtonIcons.find(key);
-        if (it == m_RowButtonIcons.end())
-            it = m_RowButtonIcons.insert(key, RowButtonIcon(file, hoverImages));
-        return RowButton(objectName, it.value(), hoverImages, parent);
-    };
+    const RowButtonMaker rowButton = RowButtons({QSize(), hoverImages, hoverImages});
+    SetNameItems(list->size(), [list](int row) {
+        return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row));
+    });
     for (int row = 0; row < list->size(); ++row) {
         XmlProfileQt* profile = list->at(row);
-        QTableWidgetItem* name = m_Table->item(row, 2);
-        name->setText(profile->GetName());
-        name->setData(ManagerList::kDocumentRole, QVariant::fromValue<QObject*>(profile));
-
-        auto* status = new QLabel;
-        status->setAlignment(Qt::AlignCenter);
-        status->setPixmap(StatusPixmap(profile, extent));
-        m_Table->setCellWidget(row, 1, status);
-
+        SetStatusLabel(row, StatusPixmap(profile, extent), false);
         SetEditButton(row, rowButton);
-
-        auto* type = new QWidget;
-        auto* typeLayout = new QHBoxLayout(type);
-        typeLayout->setContentsMargins(0, 0, 0, 0);
-        auto* lock = new QLabel(type);
-        lock->setObjectName(QStringLiteral("ManagerProfileTypeLabel"));
-        lock->setPixmap(LockPixmap(profile, extent));
-        lock->setAlignment(Qt::AlignCenter);
-        lock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        auto* title = new QLabel(profile->GetProperty(kTime) == HostDefaultProfileId ? QStringLiteral("3dsMax")
-                                                                                       : QStringLiteral("Valdrune"),
-                                 type);
-        title->setObjectName(QStringLiteral("ManagerProfileTitleLabel"));
-        title->setAlignment(Qt::AlignCenter);
-        title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        typeLayout->addWidget(lock);
-        typeLayout->addWidget(title);
-        typeLayout->addItem(new QSpacerItem(5, 5, QSizePolicy::Expanding, QSizePolicy::Expanding));
-        m_Table->setCellWidget(row, 4, type);
-
-        m_Table->setCellWidget(row, 3, MakeManageWidget(rowButton));
+        SetTypeWidget(row, profile, extent);
+        SetManageWidget(row, rowButton);
     }
     ApplyTableSettings();
     ConnectCellChanged(wasConnected);
+}
+
+void ProfilesListWidget::SetTypeWidget(int row, const XmlProfileQt* profile, int extent)
+{
+    const QString titleText = TypeTitle(profile);
+    QWidget* type = m_Table->cellWidget(row, 4);
+    auto* lock = type ? type->findChild<QLabel*>(QStringLiteral("ManagerProfileTypeLabel")) : nullptr;
+    auto* title = type ? type->findChild<QLabel*>(QStringLiteral("ManagerProfileTitleLabel")) : nullptr;
+    if (lock && title) {
+        ShowPixmap(lock, LockPixmap(profile, extent));
+        title->setText(titleText);
+        return;
+    }
+    type = new QWidget(m_Table->viewport());
+    auto* typeLayout = new QHBoxLayout(type);
+    typeLayout->setContentsMargins(0, 0, 0, 0);
+    lock = new QLabel(type);
+    lock->setObjectName(QStringLiteral("ManagerProfileTypeLabel"));
+    lock->setPixmap(LockPixmap(profile, extent));
+    lock->setAlignment(Qt::AlignCenter);
+    lock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    title = new QLabel(titleText, type);
+    title->setObjectName(QStringLiteral("ManagerProfileTitleLabel"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    typeLayout->addWidget(lock);
+    typeLayout->addWidget(title);
+    typeLayout->addItem(new QSpacerItem(5, 5, QSizePolicy::Expanding, QSizePolicy::Expanding));
+    m_Table->setCellWidget(row, 4, type);
+}
+
+QString ProfilesListWidget::TypeTitle(const XmlProfileQt* profile)
+{
+    return profile->GetProperty(kTime) == HostDefaultProfileId ? QStringLiteral("3dsMax") : QStringLiteral("Valdrune");
 }
 
 void ProfilesListWidget::UpdateRow(XmlProfileQt* profile)
@@ -199,8 +177,7 @@ void ProfilesListWidget::UpdateRow(XmlProfileQt* profile)
             }
         }
         if (auto* title = type ? type->findChild<QLabel*>(QStringLiteral("ManagerProfileTitleLabel")) : nullptr)
-            title->setText(profile->GetProperty(kTime) == HostDefaultProfileId ? QStringLiteral("3dsMax")
-                                                                                 : QStringLiteral("Valdrune"));
+            title->setText(TypeTitle(profile));
         if (auto* status = qobject_cast<QLabel*>(m_Table->cellWidget(row, 1)))
             status->setPixmap(StatusPixmap(profile, PixmapExtent(status)));
     }

@@ -4,7 +4,6 @@
 // type with the lock of a protected profile. UI thread only.
 #pragma once
 
-#include <QHash>
 #include <QIcon>
 
 #include "kmanagerlistwidget.h"
@@ -20,7 +19,8 @@ public:
     ~ProfilesListWidget() override;
 
     // Rebuilds the table from the core store's profile list (sorted in place
-    // by name, then "time").
+    // by name, then "time"); the rows the table has are kept and show the
+    // profiles from there on.
     void ReInitList();
     // Refreshes the lock, the type, the name and the status of its rows.
     void UpdateRow(XmlProfileQt* profile);
@@ -37,13 +37,15 @@ public:
 
 private:
     void FillRows(bool hoverImages);
+    // The row's type widget shows the profile's lock and title; one the row
+    // has is kept.
+    void SetTypeWidget(int row, const XmlProfileQt* profile, int extent);
+    static QString TypeTitle(const XmlProfileQt* profile);
     void EnsureIcons();
     XmlProfileQt* ProfileOfRow(int row) const;
 
     QIcon m_LockIcon;
     QIcon m_StatusIcon;
-    // The row buttons' icons by image file and hover mode.
-    QHash<QString, QIcon> m_RowButtonIcons;
 };
 
 } // namespace ValdruneQt

@@ -27,36 +27,6 @@ namespace ValdruneQt {
 
 namespace {
 
-const QString kIconFolder = QStringLiteral(":/Icons/24x24/UI/Icons/");
-
-// The image of the active mode: "a" before ".png".
-QString ActiveImage(const QString& file)
-{
-    QString active = file;
-    active.insert(active.size() - 4, QLatin1Char('a'));
-    return active;
-}
-
-// The icon of a row button: its image, and the active image while hovered.
-QIcon RowButtonIcon(const QString& file, const QSize& size)
-{
-    QIcon icon;
-    icon.addFile(kIconFolder + file, size, QIcon::Normal);
-    icon.addFile(kIconFolder + ActiveImage(file), size, QIcon::Active);
-    return icon;
-}
-
-QToolButton* RowButton(const QString& objectName, const QIcon& icon, const QSize& size, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(icon);
-    button->setIconSize(size);
-    button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("background:transparent"));
-    return button;
-}
-
 QString LayoutName()
 {
     XmlLayoutQt* layout = Valdrune::GetCurrentLayout();
@@ -87,9 +57,9 @@ ShortCutsWidget::~ShortCutsWidget() = default;
 void ShortCutsWidget::EnsureIcons()
 {
     if (m_StatusIcon.isNull()) {
-        m_StatusIcon.addFile(kIconFolder + QStringLiteral("ValdruneState-24x24_n.png"), QSize(), QIcon::Normal,
+        m_StatusIcon.addFile(IconFolder() + QStringLiteral("ValdruneState-24x24_n.png"), QSize(), QIcon::Normal,
                              QIcon::Off);
-        m_StatusIcon.addFile(kIconFolder + QStringLiteral("ValdruneState-24x24_a.png"), QSize(), QIcon::Disabled,
+        m_StatusIcon.addFile(IconFolder() + QStringLiteral("ValdruneState-24x24_a.png"), QSize(), QIcon::Disabled,
                              QIcon::Off);
     }
     if (m_TypeIcons.isEmpty()) {
@@ -99,8 +69,8 @@ void ShortCutsWidget::EnsureIcons()
                                        {1108, QStringLiteral("ValdruneContext-24x24.png")}};
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
             QIcon icon;
-            icon.addFile(kIconFolder + it.value(), size, QIcon::Disabled);
-            icon.addFile(kIconFolder + ActiveImage(it.value()), size, QIcon::Active);
+            icon.addFile(IconFolder() + it.value(), size, QIcon::Disabled);
+            icon.addFile(IconFolder() + ActiveImage(it.value()), size, QIcon::Active);
             m_TypeIcons.insert(it.key(), icon);
         }
     }
@@ -116,7 +86,9 @@ QPixmap ShortCutsWidget::StatusPixmap(const XmlFunctionQt* shortcut, int extent)
 
 void ShortCutsWidget::ReInitList()
 {
-    ClearTable();
+    if (!m_Table)
+        return;
+    PrepareRefill();
     ConnectCellChanged(false);
     FillRows();
     ConnectCellChanged(true);
@@ -125,51 +97,60 @@ void ShortCutsWidget::ReInitList()
 void ShortCutsWidget::FillRows()
 {
     QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList();
-    if (!list)
+    // The list is mostly in order already: it is sorted only when it is not.
+    const auto less = [](const XmlFunctionQt* a, const XmlFunctionQt* b) { return FunctionLessThan(a, b); };
+    if (list && !std::is_sorted(list->begin(), list->end(), less))
+        std::sort(list->begin(), list->end(), less);
+    if (!list || list->isEmpty()) {
+        m_Table->setRowCount(0);
         return;
-    std::sort(list->begin(), list->end(),
-              [](const XmlFunctionQt* a, const XmlFunctionQt* b) { return FunctionLessThan(a, b); });
-    if (list->isEmpty())
-        return;
+    }
     const bool wasConnected = IsCellChangedConnected();
     ConnectCellChanged(false);
     EnsureIcons();
+    // The rows the table has are kept: each shows its shortcut from here on
+    // (its buttons find their shortcut through the row's name cell).
     SetRowCount(list->size());
     const int extent = ScaleToScreen(18);
-    // Every row shows the same few button images: each file is read once
-    // for the widget and its icon shared by the rows.
-    const RowButtonMaker rowButton = [this](const QString& objectName, const QString& file, QWidget* parent) {
-        const QSize size(ScaleToScreen(18), ScaleToScreen(18));
-        const QString key = file + QLatin1Char('@') + QString::number(size.width());
-        auto it = m_RowButtonIcons.find(key);
-        if (it == m_RowButtonIcons.end())
-            it = m_RowButtonIcons.insert(key, RowButtonIcon(file, size));
-        return RowButton(objectName, it.value(), size, parent);
-    };
+    const RowButtonMaker rowButton = RowButtons({QSize(extent, extent), true, false});
+    SetNameItems(list->size(), [list](int row) {
+        return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row));
+    });
     for (int row = 0; row < list->size(); ++row) {
         XmlFunctionQt* shortcut = list->at(row);
-        auto* name = new QTableWidgetItem(shortcut->GetName());
-        name->setData(ManagerList::kDocumentRole, QVariant::fromValue<QObject*>(shortcut));
-        m_Table->setItem(row, 2, name);
-
         SetEditButton(row, rowButton);
-
-        auto* status = new QLabel;
-        status->setAlignment(Qt::AlignCenter);
-        status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        status->setPixmap(StatusPixmap(shortcut, extent));
-        m_Table->setCellWidget(row, 1, status);
-
-        m_Table->setCellWidget(row, 3, MakeManageWidget(rowButton));
-        m_Table->setCellWidget(row, 4, MakeTypeWidget(shortcut));
+        SetStatusLabel(row, StatusPixmap(shortcut, extent), true);
+        SetManageWidget(row, rowButton);
+        SetTypeWidget(row, shortcut);
     }
     ApplyTableSettings();
     ConnectCellChanged(wasConnected);
 }
 
+void ShortCutsWidget::SetTypeWidget(int row, const XmlFunctionQt* shortcut)
+{
+    QWidget* type = m_Table->cellWidget(row, 4);
+    auto* icon = type ? type->findChild<QToolButton*>(QStringLiteral("m_TypeIcon")) : nullptr;
+    auto* label = type ? type->findChild<QLabel*>() : nullptr;
+    if (!icon || !label || type->objectName() != QLatin1String("m_TypeWidget")) {
+        m_Table->setCellWidget(row, 4, MakeTypeWidget(shortcut));
+        return;
+    }
+    const int kind = shortcut->GetFunctionKind();
+    const QIcon kindIcon = m_TypeIcons.value(kind);
+    if (icon->icon().cacheKey() != kindIcon.cacheKey())
+        icon->setIcon(kindIcon);
+    label->setText(KindText(kind));
+}
+
+QString ShortCutsWidget::KindText(int kind)
+{
+    return GetQString(kind == 1105 ? 92 : kind == 1106 ? 145 : 146);
+}
+
 QWidget* ShortCutsWidget::MakeTypeWidget(const XmlFunctionQt* shortcut)
 {
-    auto* type = new QWidget;
+    auto* type = new QWidget(m_Table->viewport());
     type->setObjectName(QStringLiteral("m_TypeWidget"));
     auto* layout = new QHBoxLayout(type);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -182,7 +163,7 @@ QWidget* ShortCutsWidget::MakeTypeWidget(const XmlFunctionQt* shortcut)
     const int kind = shortcut->GetFunctionKind();
     icon->setIcon(m_TypeIcons.value(kind));
     layout->addWidget(icon);
-    auto* label = new QLabel(GetQString(kind == 1105 ? 92 : kind == 1106 ? 145 : 146), type);
+    auto* label = new QLabel(KindText(kind), type);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
     layout->addWidget(label);

@@ -5,7 +5,6 @@
 // payload. UI thread only.
 #pragma once
 
-#include <QHash>
 #include <QIcon>
 #include <QMap>
 
@@ -22,7 +21,8 @@ public:
     ~ShortCutsWidget() override;
 
     // Clears and refills the table from the core store's shortcut list
-    // (sorted in place by name, then "time").
+    // (sorted in place by name, then "time"); the rows the table has are
+    // kept and show the shortcuts from there on.
     void ReInitList();
     // Refreshes the status, the name and the kind of the rows showing it.
     void UpdateRow(XmlFunctionQt* shortcut);
@@ -42,14 +42,16 @@ protected:
 
 private:
     void FillRows();
+    // The row's type widget shows the shortcut's kind; one the row has is
+    // kept.
+    void SetTypeWidget(int row, const XmlFunctionQt* shortcut);
     QWidget* MakeTypeWidget(const XmlFunctionQt* shortcut);
+    static QString KindText(int kind);
     void EnsureIcons();
     XmlFunctionQt* FunctionOfRow(int row) const;
 
     QIcon m_StatusIcon;
     QMap<int, QIcon> m_TypeIcons;
-    // The row buttons' icons by image file and size.
-    QHash<QString, QIcon> m_RowButtonIcons;
 };
 
 } // namespace ValdruneQt
