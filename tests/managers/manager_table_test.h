@@ -1,8 +1,10 @@
 // The fixture of the Profile and Shortcut Manager lists' tests: their rows
-// found by name and the row buttons found by object name.
+// found by name, the names in row order and the row buttons found by object
+// name.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -19,6 +21,14 @@ protected:
             if (table->item(row, 2) && table->item(row, 2)->text() == name)
                 return row;
         return -1;
+    }
+    // The name cells from the top row down; "<none>" for a row without one.
+    static QStringList Names(QTableWidget* table)
+    {
+        QStringList names;
+        for (int row = 0; row < table->rowCount(); ++row)
+            names.append(table->item(row, 2) ? table->item(row, 2)->text() : QString("<none>"));
+        return names;
     }
     // "m_Edit" in its own column, the others among the manage buttons.
     static QToolButton* Button(QTableWidget* table, int row, const char* name)

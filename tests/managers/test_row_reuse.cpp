@@ -82,13 +82,6 @@ QStringList Shown(QTableWidget* table)
 
 class RowReuseTest : public ManagerTableTest {
 protected:
-    static QStringList Names(QTableWidget* table)
-    {
-        QStringList names;
-        for (int row = 0; row < table->rowCount(); ++row)
-            names.append(table->item(row, 2) ? table->item(row, 2)->text() : QString("<none>"));
-        return names;
-    }
     // The fixture store as it was written, for the next case.
     void FreshStore()
     {

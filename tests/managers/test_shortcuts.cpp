@@ -17,16 +17,7 @@
 namespace managers_test {
 namespace {
 
-class ShortcutManagerTest : public ManagerTableTest {
-protected:
-    static QStringList Names(QTableWidget* table)
-    {
-        QStringList names;
-        for (int row = 0; row < table->rowCount(); ++row)
-            names.append(table->item(row, 2) ? table->item(row, 2)->text() : QString("<none>"));
-        return names;
-    }
-};
+class ShortcutManagerTest : public ManagerTableTest {};
 
 TEST_F(ShortcutManagerTest, RowsFollowTheStoreSortedWithStatusAndKind)
 {
