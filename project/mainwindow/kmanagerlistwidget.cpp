@@ -71,6 +71,10 @@ QToolButton* ManagerListWidget::RowButtonMaker::Make(const QString& objectName, 
     if (m_Look.iconSize.isValid())
         button->setIconSize(m_Look.iconSize);
     button->setAutoRaise(true);
+    // Polished once with the plain style first: the sheet then polishes it
+    // once more, instead of the button working out its sheet's rules for the
+    // style change and again, from scratch, when it is first shown.
+    button->ensurePolished();
     button->setStyleSheet(QStringLiteral("background:transparent"));
     return button;
 }

@@ -158,6 +158,8 @@ QWidget* ShortCutsWidget::MakeTypeWidget(const XmlFunctionQt* shortcut)
     icon->setObjectName(QStringLiteral("m_TypeIcon"));
     icon->setEnabled(false);
     icon->setAutoRaise(true);
+    // Polished before its sheet is set, as the row buttons are.
+    icon->ensurePolished();
     icon->setStyleSheet(QStringLiteral("background:transparent"));
     icon->setIconSize(QSize(ScaleToScreen(18), ScaleToScreen(18)));
     const int kind = shortcut->GetFunctionKind();
