@@ -21,7 +21,8 @@ QIcon IconCache::Get(const QString& normal, const QString& active, const QSize& 
     if (it == icons->end()) {
         QIcon icon;
         icon.addFile(normal, size, QIcon::Normal);
-        icon.addFile(active, size, QIcon::Active);
+        if (!active.isEmpty())
+            icon.addFile(active, size, QIcon::Active);
         it = icons->insert(key, icon);
     }
     return it.value();

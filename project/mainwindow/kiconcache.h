@@ -12,7 +12,7 @@ namespace ValdruneQt {
 class IconCache {
 public:
     // The icon showing `normal` in the normal mode and `active` in the active
-    // mode (under the mouse), both at `size`.
+    // mode (under the mouse; none when empty), both at `size`.
     static QIcon Get(const QString& normal, const QString& active, const QSize& size);
 };
 

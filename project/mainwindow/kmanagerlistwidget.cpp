@@ -11,6 +11,7 @@
 
 #include "kdialogseam.h"
 #include "kfunctions.h"
+#include "kiconcache.h"
 #include "kmanagerlist.h"
 #include "kxmldocumentqt.h"
 
@@ -45,19 +46,10 @@ QString ManagerListWidget::ActiveImage(const QString& file)
     return active;
 }
 
-const QIcon& ManagerListWidget::RowButtonMaker::Icon(const QString& file) const
+QIcon ManagerListWidget::RowButtonMaker::Icon(const QString& file) const
 {
-    const QString key = file + QLatin1Char('@') + QString::number(m_Look.iconSize.width()) +
-                        (m_Look.hoverImage ? QStringLiteral("@hover") : QString());
-    auto it = m_Owner->m_RowButtonIcons.find(key);
-    if (it == m_Owner->m_RowButtonIcons.end()) {
-        QIcon icon;
-        icon.addFile(IconFolder() + file, m_Look.iconSize, QIcon::Normal);
-        if (m_Look.hoverImage)
-            icon.addFile(IconFolder() + ActiveImage(file), m_Look.iconSize, QIcon::Active);
-        it = m_Owner->m_RowButtonIcons.insert(key, icon);
-    }
-    return it.value();
+    return IconCache::Get(IconFolder() + file, m_Look.hoverImage ? IconFolder() + ActiveImage(file) : QString(),
+                          m_Look.iconSize);
 }
 
 QToolButton* ManagerListWidget::RowButtonMaker::Make(const QString& objectName, const QString& file,

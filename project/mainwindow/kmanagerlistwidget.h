@@ -6,7 +6,6 @@
 // to date. UI thread only.
 #pragma once
 
-#include <QHash>
 #include <QIcon>
 #include <QSize>
 #include <QString>
@@ -53,8 +52,8 @@ protected:
         bool fixedSize = false;
     };
     // Makes transparent auto-raise row buttons of one look. Every row shows
-    // the same few images: each file is read once for the widget and its
-    // icon shared by the rows.
+    // the same few images: each file is read once and its icon shared by
+    // the rows.
     class RowButtonMaker {
     public:
         QToolButton* Make(const QString& objectName, const QString& file, QWidget* parent) const;
@@ -63,10 +62,9 @@ protected:
 
     private:
         friend class ManagerListWidget;
-        RowButtonMaker(ManagerListWidget* owner, const RowButtonLook& look) : m_Owner(owner), m_Look(look) {}
-        const QIcon& Icon(const QString& file) const;
+        explicit RowButtonMaker(const RowButtonLook& look) : m_Look(look) {}
+        QIcon Icon(const QString& file) const;
 
-        ManagerListWidget* m_Owner;
         RowButtonLook m_Look;
     };
 
@@ -76,7 +74,7 @@ protected:
     // mode of a file ("a" before ".png").
     static const QString& IconFolder();
     static QString ActiveImage(const QString& file);
-    RowButtonMaker RowButtons(const RowButtonLook& look) { return RowButtonMaker(this, look); }
+    static RowButtonMaker RowButtons(const RowButtonLook& look) { return RowButtonMaker(look); }
 
     // Lays the table out to fill the widget, names it and gives it the
     // five columns and their headers; the widget keeps it.
@@ -139,8 +137,6 @@ private:
 
     QString m_RememberedName;
     bool m_CellChangedConnected = false;
-    // The row buttons' icons by image file and look.
-    QHash<QString, QIcon> m_RowButtonIcons;
 };
 
 } // namespace ValdruneQt
