@@ -94,10 +94,8 @@ void ProfilesListWidget::ReInitList()
 void ProfilesListWidget::FillRows(bool hoverImages)
 {
     QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
-    // The list is mostly in order already: it is sorted only when it is not.
-    const auto less = [](const XmlProfileQt* a, const XmlProfileQt* b) { return ProfileLessThan(a, b); };
-    if (list && !std::is_sorted(list->begin(), list->end(), less))
-        std::sort(list->begin(), list->end(), less);
+    if (list)
+        std::sort(list->begin(), list->end(), [](const XmlProfileQt* a, const XmlProfileQt* b) { return ProfileLessThan(a, b); });
     if (!list || list->isEmpty()) {
         m_Table->setRowCount(0);
         return;

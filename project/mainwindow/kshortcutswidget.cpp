@@ -97,10 +97,8 @@ void ShortCutsWidget::ReInitList()
 void ShortCutsWidget::FillRows()
 {
     QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList();
-    // The list is mostly in order already: it is sorted only when it is not.
-    const auto less = [](const XmlFunctionQt* a, const XmlFunctionQt* b) { return FunctionLessThan(a, b); };
-    if (list && !std::is_sorted(list->begin(), list->end(), less))
-        std::sort(list->begin(), list->end(), less);
+    if (list)
+        std::sort(list->begin(), list->end(), [](const XmlFunctionQt* a, const XmlFunctionQt* b) { return FunctionLessThan(a, b); });
     if (!list || list->isEmpty()) {
         m_Table->setRowCount(0);
         return;
@@ -187,8 +185,7 @@ void ShortCutsWidget::UpdateRow(XmlFunctionQt* shortcut)
                 name->setText(shortcut->GetName());
             }
         }
-        // setCellWidget destroys the old type widget.
-        m_Table->setCellWidget(row, 4, MakeTypeWidget(shortcut));
+        SetTypeWidget(row, shortcut);
     }
 }
 
