@@ -44,6 +44,14 @@ const char* const kChangeNames[kChanges] = {"ReInitViews(eReInitAll) after a ren
                                             "ReInitViews(eReInitAll) after a delete",
                                             "ReInitViews(eReInitAll) after a profile switch"};
 
+// The runs of a figure; fewer under a profiler when BENCH_PROFILE_RUNS says
+// so (its figures then are no figures of record).
+int Runs(int standard)
+{
+    const int asked = qEnvironmentVariableIntValue("BENCH_PROFILE_RUNS");
+    return asked > 0 ? asked : standard;
+}
+
 std::vector<double> openSamples;
 std::vector<double> refreshSamples[kChanges];
 bool workChecked = true;
@@ -103,7 +111,7 @@ void BM_OpenMainWindow(benchmark::State& state)
     }
     Close();
 }
-BENCHMARK(BM_OpenMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100);
+BENCHMARK(BM_OpenMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs(100));
 
 QTableWidget* ShortcutTable()
 {
@@ -227,7 +235,7 @@ void BM_ReInitViewsAll(benchmark::State& state)
     }
     Close();
 }
-BENCHMARK(BM_ReInitViewsAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_ReInitViewsAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs(300));
 
 } // namespace
 
