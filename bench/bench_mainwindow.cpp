@@ -128,9 +128,12 @@ int RowOf(const XmlFunctionQt* shortcut)
     return -1;
 }
 
+// The status the row of the shortcut shows once scrolled into sight.
 QImage StatusShown(const XmlFunctionQt* shortcut)
 {
     const int row = RowOf(shortcut);
+    if (row >= 0)
+        ShortcutTable()->scrollToItem(ShortcutTable()->item(row, 2));
     auto* status = row < 0 ? nullptr : qobject_cast<QLabel*>(ShortcutTable()->cellWidget(row, 1));
     return status ? status->pixmap(Qt::ReturnByValue).toImage() : QImage();
 }

@@ -165,6 +165,11 @@ bool ProfileLessThan(const XmlDocumentQt* a, const XmlDocumentQt* b)
     return FunctionLessThan(a, b);
 }
 
+std::pair<QString, QString> NameAndTime(const XmlDocumentQt* document)
+{
+    return {document->GetProperty("name"), document->GetProperty("time")};
+}
+
 int CountSetBits(const BitArray& bits)
 {
     // Variants tell apart no selection, one, two, and three or more; the

@@ -4,7 +4,11 @@
 
 #include <QDomNodeList>
 #include <QString>
+#include <QVector>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pmax.h"
 
@@ -41,6 +45,22 @@ void ShowInExplorer(const QString& path);
 
 bool FunctionLessThan(const XmlDocumentQt* a, const XmlDocumentQt* b);
 bool ProfileLessThan(const XmlDocumentQt* a, const XmlDocumentQt* b);
+// What FunctionLessThan compares of a document: its "name", then its "time".
+std::pair<QString, QString> NameAndTime(const XmlDocumentQt* document);
+// Sorts documents in the order of FunctionLessThan (documents alike in both
+// keep their order), reading each one's keys once.
+template <class T>
+void SortByNameAndTime(QVector<T*>& documents)
+{
+    std::vector<std::pair<std::pair<QString, QString>, T*>> keyed;
+    keyed.reserve(documents.size());
+    for (T* document : documents)
+        keyed.emplace_back(NameAndTime(document), document);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 0; i < documents.size(); ++i)
+        documents[i] = keyed[i].second;
+}
 // The number of set bits of a host bit set, capped at 3 (0 for an empty set).
 int CountSetBits(const BitArray& bits);
 

@@ -54,4 +54,29 @@ void ManagerList::mousePressEvent(QMouseEvent* event)
     QTableWidget::mousePressEvent(event);
 }
 
+void ManagerList::scrollContentsBy(int dx, int dy)
+{
+    QTableWidget::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        SightChanged();
+}
+
+void ManagerList::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    SightChanged();
+}
+
+void ManagerList::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    SightChanged();
+}
+
+void ManagerList::SightChanged() const
+{
+    if (m_SightChanged)
+        m_SightChanged();
+}
+
 } // namespace ValdruneQt

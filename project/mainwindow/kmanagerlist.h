@@ -6,6 +6,7 @@
 
 #include <QTableWidget>
 #include <QVector>
+#include <functional>
 
 class QAbstractItemView;
 class QMimeData;
@@ -36,6 +37,10 @@ public:
     // emptying the table does; nothing when no cell is being edited.
     void DropEdit();
 
+    // Called whenever other rows may have come into sight: the table was
+    // scrolled, resized or shown.
+    void SetSightChanged(std::function<void()> sightChanged) { m_SightChanged = std::move(sightChanged); }
+
 protected:
     explicit ManagerList(QWidget* parent = nullptr);
     ~ManagerList() override;
@@ -45,6 +50,14 @@ protected:
     virtual QMimeData* DragPayload(const QTableWidgetItem* item, QString& text) const = 0;
 
     void mousePressEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SightChanged() const;
+
+    std::function<void()> m_SightChanged;
 };
 
 } // namespace ValdruneQt

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
@@ -26,7 +27,12 @@ const QStringList kHeaders{QStringLiteral("Edit"), QStringLiteral("Status"), QSt
 
 ManagerListWidget::ManagerListWidget(QWidget* parent) : QWidget(parent) {}
 
-ManagerListWidget::~ManagerListWidget() = default;
+ManagerListWidget::~ManagerListWidget()
+{
+    // The rows' widgets are made by the list that is already gone.
+    if (m_Table)
+        m_Table->SetSightChanged(nullptr);
+}
 
 QTableWidget* ManagerListWidget::GetTable() const
 {
@@ -86,6 +92,7 @@ void ManagerListWidget::SetTable(ManagerList* table, const QString& objectName)
     layout->addWidget(m_Table);
     m_Table->setColumnCount(5);
     m_Table->setHorizontalHeaderLabels(kHeaders);
+    m_Table->SetSightChanged([this] { MakeRowsInSight(); });
 }
 
 void ManagerListWidget::ConnectCellSignals()
@@ -247,6 +254,50 @@ void ManagerListWidget::ApplyTableSettings()
     header->setSectionResizeMode(4, QHeaderView::Stretch);
 }
 
+bool ManagerListWidget::IsRowMade(int row) const
+{
+    // Every row's edit button stands in the first column.
+    return m_Table->cellWidget(row, 0) != nullptr;
+}
+
+std::pair<int, int> ManagerListWidget::RowsInSight() const
+{
+    const int rows = m_Table->rowCount();
+    if (rows == 0)
+        return {0, -1};
+    int height = m_Table->viewport()->height();
+    // A table not shown yet has no height of its own: as many rows as its
+    // screen can show are made, so that it opens with every row in sight.
+    if (!m_Table->isVisible()) {
+        const QScreen* screen = m_Table->screen();
+        height = qMax(height, screen ? screen->availableGeometry().height() : 1080);
+    }
+    const int first = qMax(0, m_Table->rowAt(0));
+    const int last = m_Table->rowAt(qMax(0, height - 1));
+    return {first, last < 0 ? rows - 1 : last};
+}
+
+void ManagerListWidget::MakeRowsInSight()
+{
+    if (m_SightPaused)
+        return;
+    const SightPause pause(this);
+    const auto [first, last] = RowsInSight();
+    for (int row = first; row <= last; ++row) {
+        if (!IsRowMade(row))
+            SetRowWidgets(row);
+    }
+}
+
+void ManagerListWidget::FillRowWidgets()
+{
+    const auto [first, last] = RowsInSight();
+    for (int row = 0; row < m_Table->rowCount(); ++row) {
+        if ((row >= first && row <= last) || IsRowMade(row))
+            SetRowWidgets(row);
+    }
+}
+
 int ManagerListWidget::RowOfCellWidget(const QObject* widget) const
 {
     if (!widget)
@@ -306,6 +357,14 @@ void ManagerListWidget::ExportDocument(XmlDocumentQt& temporary, const QString& 
         return;
     temporary.SetContent(text());
     temporary.SaveToFile(path);
+}
+
+void ManagerListWidget::SetNameQuietly(QTableWidgetItem* item, const QString& name)
+{
+    if (item->text() == name)
+        return;
+    const QSignalBlocker blocker(m_Table);
+    item->setText(name);
 }
 
 int ManagerListWidget::PixmapExtent(const QLabel* label)

@@ -3,7 +3,8 @@
 // in place), its clone, save, export and delete buttons and its type; the
 // name seen at a double click, for the rename that follows; the row
 // buttons' icons. A refill keeps the rows the table has and brings them up
-// to date. UI thread only.
+// to date. A row gets its cell widgets when it first comes into sight (a
+// list of hundreds shows a screenful), and keeps them. UI thread only.
 #pragma once
 
 #include <QIcon>
@@ -127,13 +128,48 @@ protected:
     // writes the text there through the temporary document; nothing on a
     // cancel. The text is read once the file is chosen.
     void ExportDocument(XmlDocumentQt& temporary, const QString& caption, const std::function<QString()>& text);
+    // The name cell shows the name, changed without a cell change.
+    void SetNameQuietly(QTableWidgetItem* item, const QString& name);
     // The extent of the picture a label shows; 18 scaled when none.
     static int PixmapExtent(const QLabel* label);
+
+    // Brings the row's cell widgets up to date with the document its name
+    // cell carries, making those it lacks.
+    virtual void SetRowWidgets(int row) = 0;
+    // Whether the row has its cell widgets yet.
+    bool IsRowMade(int row) const;
+    // After the name cells of a fill: the rows made already and the rows in
+    // sight get their widgets up to date; the others get theirs when they
+    // come into sight.
+    void FillRowWidgets();
+
+    // Rows coming into sight wait while the table is refilled: their name
+    // cells may still show what the fill replaces.
+    class SightPause {
+    public:
+        explicit SightPause(ManagerListWidget* list) : m_List(list), m_Was(list->m_SightPaused)
+        {
+            list->m_SightPaused = true;
+        }
+        ~SightPause() { m_List->m_SightPaused = m_Was; }
+        SightPause(const SightPause&) = delete;
+        SightPause& operator=(const SightPause&) = delete;
+
+    private:
+        ManagerListWidget* m_List;
+        bool m_Was;
+    };
 
     ManagerList* m_Table = nullptr;
 
 private:
     QWidget* MakeManageWidget(const RowButtonMaker& make);
+    // The first and last rows the table shows, or would show at the height
+    // of its screen before it has been shown; first > last when none.
+    std::pair<int, int> RowsInSight() const;
+    void MakeRowsInSight();
+
+    bool m_SightPaused = false;
 
     QString m_RememberedName;
     bool m_CellChangedConnected = false;

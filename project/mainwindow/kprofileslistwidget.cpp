@@ -6,7 +6,6 @@
 #include <QSpacerItem>
 #include <QTabWidget>
 #include <QToolButton>
-#include <algorithm>
 
 #include "kfunctions.h"
 #include "kmainwindowqt.h"
@@ -85,6 +84,7 @@ QPixmap ProfilesListWidget::LockPixmap(const XmlProfileQt* profile, int extent)
 
 void ProfilesListWidget::ReInitList()
 {
+    const SightPause pause(this);
     PrepareRefill();
     ConnectCellChanged(false);
     FillRows(false);
@@ -93,9 +93,10 @@ void ProfilesListWidget::ReInitList()
 
 void ProfilesListWidget::FillRows(bool hoverImages)
 {
+    const SightPause pause(this);
     QVector<XmlProfileQt*>* list = Valdrune::GetProfilesList();
     if (list)
-        std::sort(list->begin(), list->end(), [](const XmlProfileQt* a, const XmlProfileQt* b) { return ProfileLessThan(a, b); });
+        SortByNameAndTime(*list);
     if (!list || list->isEmpty()) {
         m_Table->setRowCount(0);
         return;
@@ -108,20 +109,26 @@ void ProfilesListWidget::FillRows(bool hoverImages)
     // ones.
     SetRowCount(list->size());
     EnsureIcons();
-    const int extent = ScaleToScreen(18);
-    const RowButtonMaker rowButton = RowButtons({QSize(), hoverImages, hoverImages});
+    m_HoverImages = hoverImages;
     SetNameItems(list->size(), [list](int row) {
         return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row));
     });
-    for (int row = 0; row < list->size(); ++row) {
-        XmlProfileQt* profile = list->at(row);
-        SetStatusLabel(row, StatusPixmap(profile, extent), false);
-        SetEditButton(row, rowButton);
-        SetTypeWidget(row, profile, extent);
-        SetManageWidget(row, rowButton);
-    }
+    FillRowWidgets();
     ApplyTableSettings();
     ConnectCellChanged(wasConnected);
+}
+
+void ProfilesListWidget::SetRowWidgets(int row)
+{
+    const XmlProfileQt* profile = ProfileOfRow(row);
+    if (!profile)
+        return;
+    const int extent = ScaleToScreen(18);
+    const RowButtonMaker rowButton = RowButtons({QSize(), m_HoverImages, m_HoverImages});
+    SetStatusLabel(row, StatusPixmap(profile, extent), false);
+    SetEditButton(row, rowButton);
+    SetTypeWidget(row, profile, extent);
+    SetManageWidget(row, rowButton);
 }
 
 void ProfilesListWidget::SetTypeWidget(int row, const XmlProfileQt* profile, int extent)
@@ -166,13 +173,16 @@ void ProfilesListWidget::UpdateRow(XmlProfileQt* profile)
         QTableWidgetItem* name = m_Table->item(row, 2);
         if (!name || ProfilesManagerList::ProfileOfItem(name) != profile)
             continue;
+        // A row not seen yet gets its widgets, up to date, when it is; its
+        // name is brought up to date now, as a row seen before has it.
+        if (!IsRowMade(row)) {
+            SetNameQuietly(name, profile->GetName());
+            continue;
+        }
         QWidget* type = m_Table->cellWidget(row, 4);
         if (auto* lock = type ? type->findChild<QLabel*>(QStringLiteral("ManagerProfileTypeLabel")) : nullptr) {
             lock->setPixmap(LockPixmap(profile, PixmapExtent(lock)));
-            if (name->text() != profile->GetName()) {
-                const QSignalBlocker blocker(m_Table);
-                name->setText(profile->GetName());
-            }
+            SetNameQuietly(name, profile->GetName());
         }
         if (auto* title = type ? type->findChild<QLabel*>(QStringLiteral("ManagerProfileTitleLabel")) : nullptr)
             title->setText(TypeTitle(profile));

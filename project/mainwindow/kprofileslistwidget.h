@@ -37,6 +37,7 @@ public:
 
 private:
     void FillRows(bool hoverImages);
+    void SetRowWidgets(int row) override;
     // The row's type widget shows the profile's lock and title; one the row
     // has is kept.
     void SetTypeWidget(int row, const XmlProfileQt* profile, int extent);
@@ -44,6 +45,9 @@ private:
     void EnsureIcons();
     XmlProfileQt* ProfileOfRow(int row) const;
 
+    // Whether the last fill's row buttons show their active images while
+    // hovered (the constructor's do, a refill's do not).
+    bool m_HoverImages = true;
     QIcon m_LockIcon;
     QIcon m_StatusIcon;
 };

@@ -8,7 +8,6 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
-#include <algorithm>
 
 #include "kddshortcutstabmimedata.h"
 #include "kdragseam.h"
@@ -88,6 +87,7 @@ void ShortCutsWidget::ReInitList()
 {
     if (!m_Table)
         return;
+    const SightPause pause(this);
     PrepareRefill();
     ConnectCellChanged(false);
     FillRows();
@@ -96,9 +96,10 @@ void ShortCutsWidget::ReInitList()
 
 void ShortCutsWidget::FillRows()
 {
+    const SightPause pause(this);
     QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList();
     if (list)
-        std::sort(list->begin(), list->end(), [](const XmlFunctionQt* a, const XmlFunctionQt* b) { return FunctionLessThan(a, b); });
+        SortByNameAndTime(*list);
     if (!list || list->isEmpty()) {
         m_Table->setRowCount(0);
         return;
@@ -109,20 +110,25 @@ void ShortCutsWidget::FillRows()
     // The rows the table has are kept: each shows its shortcut from here on
     // (its buttons find their shortcut through the row's name cell).
     SetRowCount(list->size());
-    const int extent = ScaleToScreen(18);
-    const RowButtonMaker rowButton = RowButtons({QSize(extent, extent), true, false});
     SetNameItems(list->size(), [list](int row) {
         return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row));
     });
-    for (int row = 0; row < list->size(); ++row) {
-        XmlFunctionQt* shortcut = list->at(row);
-        SetEditButton(row, rowButton);
-        SetStatusLabel(row, StatusPixmap(shortcut, extent), true);
-        SetManageWidget(row, rowButton);
-        SetTypeWidget(row, shortcut);
-    }
+    FillRowWidgets();
     ApplyTableSettings();
     ConnectCellChanged(wasConnected);
+}
+
+void ShortCutsWidget::SetRowWidgets(int row)
+{
+    const XmlFunctionQt* shortcut = FunctionOfRow(row);
+    if (!shortcut)
+        return;
+    const int extent = ScaleToScreen(18);
+    const RowButtonMaker rowButton = RowButtons({QSize(extent, extent), true, false});
+    SetEditButton(row, rowButton);
+    SetStatusLabel(row, StatusPixmap(shortcut, extent), true);
+    SetManageWidget(row, rowButton);
+    SetTypeWidget(row, shortcut);
 }
 
 void ShortCutsWidget::SetTypeWidget(int row, const XmlFunctionQt* shortcut)
@@ -178,12 +184,15 @@ void ShortCutsWidget::UpdateRow(XmlFunctionQt* shortcut)
         QTableWidgetItem* name = m_Table->item(row, 2);
         if (!name || ShortCutsFunctionsList::FunctionOfItem(name) != shortcut)
             continue;
+        // A row not seen yet gets its widgets, up to date, when it is; its
+        // name is brought up to date now, as a row seen before has it.
+        if (!IsRowMade(row)) {
+            SetNameQuietly(name, shortcut->GetName());
+            continue;
+        }
         if (auto* status = qobject_cast<QLabel*>(m_Table->cellWidget(row, 1))) {
             status->setPixmap(StatusPixmap(shortcut, PixmapExtent(status)));
-            if (name->text() != shortcut->GetName()) {
-                const QSignalBlocker blocker(m_Table);
-                name->setText(shortcut->GetName());
-            }
+            SetNameQuietly(name, shortcut->GetName());
         }
         SetTypeWidget(row, shortcut);
     }

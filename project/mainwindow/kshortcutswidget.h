@@ -42,6 +42,7 @@ protected:
 
 private:
     void FillRows();
+    void SetRowWidgets(int row) override;
     // The row's type widget shows the shortcut's kind; one the row has is
     // kept.
     void SetTypeWidget(int row, const XmlFunctionQt* shortcut);

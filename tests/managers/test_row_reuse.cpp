@@ -4,8 +4,10 @@
 // row shows now.
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <functional>
@@ -78,6 +80,22 @@ QStringList Shown(QTableWidget* table)
         rows.append(cells.join('|'));
     }
     return rows;
+}
+
+// The same rows, or the rows that differ.
+::testing::AssertionResult SameRows(const QStringList& shown, const QStringList& expected)
+{
+    QStringList differ;
+    for (int row = 0; row < qMax(shown.size(), expected.size()); ++row) {
+        const QString a = shown.value(row, "<missing>");
+        const QString b = expected.value(row, "<missing>");
+        if (a != b)
+            differ.append(QString("row %1:\n  shown    %2\n  expected %3").arg(row).arg(a, b));
+    }
+    if (differ.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ.mid(0, 4).join('\n').toStdString() << "\n("
+                                         << differ.size() << " rows differ)";
 }
 
 class RowReuseTest : public ManagerTableTest {
@@ -218,6 +236,89 @@ TEST_F(RowReuseTest, TheButtonsOfKeptRowsActOnTheShortcutTheirRowShows)
     FlushDeletes();
     EXPECT_EQ(Names(table), (QStringList{"Alpha theta", "Eta two", "Zeta"}));
     EXPECT_EQ(FunctionNamed("Zeta copy 1"), nullptr);
+}
+
+// A long list makes a row's widgets when the row comes into sight: rows
+// scrolled to, after refills and changes they were out of sight for, show
+// what the rows of a list tall enough to show them all at once show, and
+// their buttons act on their own row's document.
+TEST_F(RowReuseTest, RowsScrolledIntoSightShowWhatAListShowingEveryRowShows)
+{
+    for (int n = 0; n < 120; ++n) {
+        auto* added = new XmlFunctionQt(QString());
+        added->SetProperty("name", QString("Many %1").arg(n, 3, 10, QChar('0')));
+        ASSERT_TRUE(Valdrune::AddFunction(added));
+    }
+    for (int n = 0; n < 60; ++n) {
+        auto* added = new XmlProfileQt(QString());
+        added->SetName(QString("Many %1").arg(n, 3, 10, QChar('0')));
+        ASSERT_TRUE(Valdrune::AddProfile(added));
+    }
+    // Scrolled a page at a time from the top to the bottom, as a user reads it.
+    const auto scrollThrough = [](QTableWidget* table) {
+        QScrollBar* bar = table->verticalScrollBar();
+        for (int value = 0; value <= bar->maximum(); value += qMax(1, bar->pageStep()))
+            bar->setValue(value);
+        bar->setValue(bar->maximum());
+    };
+    const auto showAtHeight = [](QWidget& widget, int height) {
+        widget.resize(600, height);
+        widget.show();
+        QCoreApplication::processEvents();
+    };
+    // Tall enough for every row of the table, and some.
+    const auto allRows = [](QTableWidget* table) {
+        return table->horizontalHeader()->height() + table->rowHeight(0) * (table->rowCount() + 4);
+    };
+
+    {
+        ShortCutsWidget small;
+        showAtHeight(small, 160);
+        QTableWidget* table = small.GetTable();
+        // Out of sight: one shortcut renamed to the bottom, one changed kind,
+        // the selected profile switched, then the list refilled.
+        const int renamedRow = RowOf(table, "Many 100");
+        FunctionNamed("Many 100")->SetProperty("name", "Zz many");
+        small.UpdateRow(FunctionNamed("Zz many"));
+        EXPECT_EQ(table->item(renamedRow, 2)->text(), "Zz many");
+        XmlFunctionQt* changed = FunctionNamed("Many 050");
+        QDomNode node;
+        ASSERT_TRUE(changed->GetOrCreatePress("No modifier", "global", 0, 3, 2, node));
+        changed->SetDependent(1107);
+        Valdrune::SetSelectedProfile(ProfileNamed("Beta"));
+        small.ReInitList();
+        scrollThrough(table);
+
+        ShortCutsWidget tall;
+        showAtHeight(tall, allRows(table));
+        EXPECT_TRUE(SameRows(Shown(table), Shown(tall.GetTable())));
+
+        // The bottom row's delete button, once in sight, deletes the row's
+        // own shortcut.
+        const int last = table->rowCount() - 1;
+        ASSERT_EQ(table->item(last, 2)->text(), "Zz many");
+        Button(table, last, "m_Delete")->click();
+        FlushDeletes();
+        EXPECT_EQ(FunctionNamed("Zz many"), nullptr);
+        EXPECT_EQ(RowOf(table, "Zz many"), -1);
+        EXPECT_EQ(table->rowCount(), Valdrune::GetFunctionsList()->size());
+    }
+    {
+        // The profile list's rows made at construction keep its hover
+        // images until a refill; rows made later look as that fill's rows.
+        ProfilesListWidget small;
+        showAtHeight(small, 160);
+        scrollThrough(small.GetTable());
+        ProfilesListWidget tall;
+        showAtHeight(tall, allRows(small.GetTable()));
+        EXPECT_TRUE(SameRows(Shown(small.GetTable()), Shown(tall.GetTable())));
+
+        ProfileNamed("Many 001")->SetName("Zz many");
+        small.ReInitList();
+        scrollThrough(small.GetTable());
+        tall.ReInitList();
+        EXPECT_TRUE(SameRows(Shown(small.GetTable()), Shown(tall.GetTable())));
+    }
 }
 
 // A name being typed when the list is refilled is dropped, as emptying the
