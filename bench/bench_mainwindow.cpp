@@ -1,10 +1,12 @@
 // Opening the main window (construct, show and first paint) over a large
-// store, and one full refresh of the open window after each kind of change
-// it has to show. Bars: 300 ms to open, 100 ms to refresh.
+// store, one full refresh of the open window after each kind of change it
+// has to show, and a page of the shortcut list scrolled into sight. Bars:
+// 300 ms to open, 100 ms to refresh or scroll.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -53,6 +55,7 @@ int Runs(int standard)
 }
 
 std::vector<double> openSamples;
+std::vector<double> scrollSamples;
 std::vector<double> refreshSamples[kChanges];
 bool workChecked = true;
 
@@ -240,6 +243,48 @@ void BM_ReInitViewsAll(benchmark::State& state)
 }
 BENCHMARK(BM_ReInitViewsAll)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs(300));
 
+// Scrolling the shortcut list of the open window a page down, from the top
+// to the bottom: each page's rows get their cell widgets as they come into
+// sight, then the list is painted. A window scrolled to the bottom is
+// closed and opened afresh (untimed), so every page timed is one not seen
+// before.
+void BM_ScrollShortcutList(benchmark::State& state)
+{
+    Shared();
+    Close();
+    OpenMainWindow();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QScrollBar* bar = ShortcutTable()->verticalScrollBar();
+        if (bar->value() >= bar->maximum()) {
+            Close();
+            OpenMainWindow();
+            QCoreApplication::processEvents();
+            bar = ShortcutTable()->verticalScrollBar();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+        QCoreApplication::processEvents(); // the paint
+        const double ms = Ms(std::chrono::steady_clock::now() - start);
+        state.SetIterationTime(ms / 1000.0);
+        scrollSamples.push_back(ms);
+        // Every row in sight shows its buttons.
+        QTableWidget* table = ShortcutTable();
+        const int first = table->rowAt(0);
+        int last = table->rowAt(table->viewport()->height() - 1);
+        if (last < 0)
+            last = table->rowCount() - 1;
+        if (first < 0 || bar->pageStep() < 10)
+            workChecked = false;
+        for (int row = std::max(0, first); row <= last; ++row) {
+            if (!table->cellWidget(row, 0) || !table->cellWidget(row, 3) || !table->cellWidget(row, 4))
+                workChecked = false;
+        }
+    }
+    Close();
+}
+BENCHMARK(BM_ScrollShortcutList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Runs(150));
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -251,7 +296,8 @@ int main(int argc, char** argv)
                                        {kChangeNames[kRename], refreshSamples[kRename], kRefreshBarMs},
                                        {kChangeNames[kAdd], refreshSamples[kAdd], kRefreshBarMs},
                                        {kChangeNames[kRemove], refreshSamples[kRemove], kRefreshBarMs},
-                                       {kChangeNames[kSwitchProfile], refreshSamples[kSwitchProfile], kRefreshBarMs}},
+                                       {kChangeNames[kSwitchProfile], refreshSamples[kSwitchProfile], kRefreshBarMs},
+                                       {"scroll the shortcut list a page down", scrollSamples, kRefreshBarMs}},
                                       workChecked, bench::NoRuns::Pass, 48);
     Valdrune::ResetForTests();
     return ok ? 0 : 1;
