@@ -7,6 +7,7 @@
 #include "kassignmenttabcardwidget.h"
 #include "kfunctions.h"
 #include "kfunctionviewertabwidget.h"
+#include "kshortcutlistcombobox.h"
 #include "kvaldrune.h"
 #include "kxmlfunctionqt.h"
 #include "kxmlprofileqt.h"
@@ -76,13 +77,12 @@ void AssignmentTab::UpdateFunctionsCombobox()
     if (!profile)
         return;
     XmlFunctionQt* shortcut = Valdrune::GetFunctionById(profile->GetFunctionOfKey(m_keyId));
-    QComboBox* combo = GetFunctionsCombobox();
+    ShortcutListComboBox* combo = m_ViewerCardWidget->GetShortcutList();
+    const QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList();
+    const QVector<XmlFunctionQt*> shortcuts = list ? *list : QVector<XmlFunctionQt*>();
     const bool wasBlocked = combo->blockSignals(true);
     combo->clear();
-    if (const QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList()) {
-        for (XmlFunctionQt* function : *list)
-            combo->addItem(function->GetName(), QVariant::fromValue<QObject*>(function));
-    }
+    combo->AppendShortcuts(shortcuts);
     combo->blockSignals(wasBlocked);
     m_ViewerCardWidget->SelectFunction(shortcut);
     m_function = shortcut;

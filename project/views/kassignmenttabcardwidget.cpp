@@ -21,10 +21,12 @@
 #include "kfunctions.h"
 #include "kfunctionstab.h"
 #include "kfunctionstabcardwidget.h"
+#include "kiconcache.h"
 #include "kimports.h"
 #include "kmainwindowqt.h"
 #include "krecipienteventqt.h"
 #include "krenamedlgqt.h"
+#include "kshortcutlistcombobox.h"
 #include "kshortcutswidget.h"
 #include "kvaldrune.h"
 #include "kxmlcustomscripts.h"
@@ -43,10 +45,9 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& stem)
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setText(QCoreApplication::translate("WindowQt", "..."));
-    QIcon icon;
-    icon.addFile(kIcons + stem + QStringLiteral("n.png"), QSize(), QIcon::Normal);
-    icon.addFile(kIcons + stem + QStringLiteral("p.png"), QSize(), QIcon::Active);
-    button->setIcon(icon);
+    // Every page shows the same three icons: each is read once.
+    button->setIcon(IconCache::Get(kIcons + stem + QStringLiteral("n.png"), kIcons + stem + QStringLiteral("p.png"),
+                                   QSize()));
     button->setIconSize(QSize(ScaleToScreen(18), ScaleToScreen(18)));
     return button;
 }
@@ -75,7 +76,7 @@ void AssignmentTabCardWidget::SetupUi()
     m_inCardMainLayout->addWidget(m_ComboboxLbl);
     m_inCardComboboxLayout = CardLayout::Row(QString());
     m_inCardMainLayout->addLayout(m_inCardComboboxLayout);
-    m_Combobox = new QComboBox(this);
+    m_Combobox = new ShortcutListComboBox(this);
     m_Combobox->setMinimumSize(ScaleToScreen(250), 0);
     m_Combobox->setSizeIncrement(ScaleToScreen(200), 0);
     m_Combobox->setBaseSize(ScaleToScreen(150), ScaleToScreen(20));
@@ -90,16 +91,19 @@ void AssignmentTabCardWidget::SetupUi()
     m_inCardComboboxLayout->addWidget(m_Open);
     m_inCardComboboxLayout->addItem(
         new QSpacerItem(ScaleToScreen(40), ScaleToScreen(20), QSizePolicy::Expanding, QSizePolicy::Minimum));
-    if (const QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList()) {
-        for (XmlFunctionQt* function : *list)
-            m_Combobox->addItem(function->GetName(), QVariant::fromValue<QObject*>(function));
-    }
+    if (const QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList())
+        m_Combobox->AppendShortcuts(*list);
     m_Combobox->setCurrentIndex(-1);
     connect(m_Plus, &QToolButton::clicked, this, &AssignmentTabCardWidget::AddNewDialog);
     connect(m_Delete, &QToolButton::clicked, this, &AssignmentTabCardWidget::DeleteDialog);
     connect(m_Open, &QToolButton::clicked, this, &AssignmentTabCardWidget::LoadDialog);
     connect(m_Combobox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &AssignmentTabCardWidget::FunctionsComboboxCurrentIndexChanged);
+}
+
+QComboBox* AssignmentTabCardWidget::GetCombobox() const
+{
+    return m_Combobox;
 }
 
 void AssignmentTabCardWidget::UpdateComboboxItemText(XmlFunctionQt* shortcut)

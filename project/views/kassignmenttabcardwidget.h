@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace ValdruneQt {
 
 class AssignmentTab;
+class ShortcutListComboBox;
 class XmlFunctionQt;
 
 class AssignmentTabCardWidget : public QWidget {
@@ -25,7 +26,8 @@ public:
     void AddComboboxItem(XmlFunctionQt* shortcut);
     bool ImportFunctionFile(const QString& path);
 
-    QComboBox* GetCombobox() const { return m_Combobox; }
+    QComboBox* GetCombobox() const;
+    ShortcutListComboBox* GetShortcutList() const { return m_Combobox; }
     QToolButton* GetPlusButton() const { return m_Plus; }
     QToolButton* GetDeleteButton() const { return m_Delete; }
     QToolButton* GetOpenButton() const { return m_Open; }
@@ -44,7 +46,7 @@ private:
     QVBoxLayout* m_inCardMainLayout = nullptr;
     QLabel* m_ComboboxLbl = nullptr;
     QHBoxLayout* m_inCardComboboxLayout = nullptr;
-    QComboBox* m_Combobox = nullptr;
+    ShortcutListComboBox* m_Combobox = nullptr;
     QToolButton* m_Plus = nullptr;
     QToolButton* m_Delete = nullptr;
     QToolButton* m_Open = nullptr;

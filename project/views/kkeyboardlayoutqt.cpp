@@ -188,7 +188,9 @@ void KeyboardLayoutQt::BuildKeys()
                 label = GetQString(47);
             }
         }
-        auto* key = new ValdrunePushButtonQt(record.text, label, record.id, record.virt, state, assigned);
+        // Made as the keyboard's child: moved into it afterwards, the key
+        // and its styled label strip would be set up a second time.
+        auto* key = new ValdrunePushButtonQt(record.text, label, record.id, record.virt, state, assigned, this);
         key->setAcceptDrops(true);
         if (state == 2)
             Valdrune::SetVisualKeyButton(key);
