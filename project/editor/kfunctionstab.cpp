@@ -17,7 +17,9 @@
 #include "kfunctioneditortabwidget.h"
 #include "kfunctions.h"
 #include "kfunctionstabcardwidget.h"
+#include "kiconcache.h"
 #include "krecipienteventqt.h"
+#include "kshortcutlistcombobox.h"
 #include "kvaldrune.h"
 #include "kvarianttreemenu.h"
 #include "kxmlfunctionqt.h"
@@ -52,6 +54,21 @@ void PostListChanged(XmlFunctionQt* function)
         RecipientEventQt::postEventWMWithParameters(WM_FUNCTION_LIST_CHANGED, QVariant(false),
                                                     QVariant::fromValue<QObject*>(function), QVariant(-1),
                                                     QVariant(-1));
+}
+
+// Whether the list's entries are those shortcuts, one each, in that order;
+// the card fills the list when it is made, and a refresh mostly finds it
+// as it left it.
+bool ListsInOrder(const QComboBox* combo, const QVector<XmlFunctionQt*>* list)
+{
+    const int count = list ? list->size() : 0;
+    if (combo->count() != count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (combo->itemData(i).value<QObject*>() != list->at(i))
+            return false;
+    }
+    return true;
 }
 
 void PostSelectInput(const QString& type, const QString& mode, int selection, int modifiers)
@@ -103,7 +120,7 @@ FunctionsTab::FunctionsTab() : QWidget(nullptr)
     cornerLayout->setContentsMargins(1, 1, 0, 0);
     m_AddButton = new QToolButton(corner);
     m_AddButton->setObjectName(QStringLiteral("m_addButtonFunctionTabs"));
-    m_AddButton->setIcon(QIcon(QStringLiteral(":/Icons/12x12/UI/Icons/ValdrunePls-12x12.png")));
+    m_AddButton->setIcon(IconCache::Get(QStringLiteral(":/Icons/12x12/UI/Icons/ValdrunePls-12x12.png")));
     m_AddButton->setMinimumSize(s, s);
     m_AddButton->setAutoRaise(true);
     m_AddButton->setText(QStringLiteral("..."));
@@ -234,13 +251,20 @@ void FunctionsTab::ReInitTab()
     {
         const QSignalBlocker blocker(combo);
         const int position = Valdrune::IndexOfFunction(selected);
-        combo->clear();
-        if (list) {
-            for (XmlFunctionQt* function : *list)
-                combo->addItem(function->GetName(), QVariant::fromValue<QObject*>(function));
-            if (!list->isEmpty())
-                combo->setCurrentIndex(position);
+        if (!ListsInOrder(combo, list)) {
+            combo->clear();
+            if (list)
+                m_Card->GetShortcutList()->AppendShortcuts(*list);
+        } else if (list) {
+            // The same shortcuts in the same order: only names may differ.
+            for (int i = 0; i < list->size(); ++i) {
+                const QString name = list->at(i)->GetName();
+                if (combo->itemText(i) != name)
+                    combo->setItemText(i, name);
+            }
         }
+        if (list && !list->isEmpty())
+            combo->setCurrentIndex(position);
     }
     {
         const QSignalBlocker blocker(m_Card->GetLearningCheckBox());

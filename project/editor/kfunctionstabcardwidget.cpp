@@ -24,10 +24,12 @@
 #include "kimports.h"
 #include "kfunctionstab.h"
 #include "kfunctionversions.h"
+#include "kiconcache.h"
 #include "klineedit.h"
 #include "kmainwindowqt.h"
 #include "krecipienteventqt.h"
 #include "krenamedlgqt.h"
+#include "kshortcutlistcombobox.h"
 #include "kvaldrune.h"
 #include "kxmlcustomscripts.h"
 #include "kxmlfunctionqt.h"
@@ -116,10 +118,8 @@ QToolButton* FunctionsTabCardWidget::MakeButton(const QString& name, const QStri
     button->setObjectName(name);
     button->setText(QStringLiteral("..."));
     button->setAutoRaise(true);
-    QIcon pictures;
-    pictures.addFile(kIcons + icon + QStringLiteral("n.png"), QSize(s18, s18), QIcon::Normal);
-    pictures.addFile(kIcons + icon + QStringLiteral("p.png"), QSize(s18, s18), QIcon::Active);
-    button->setIcon(pictures);
+    button->setIcon(IconCache::Get(kIcons + icon + QStringLiteral("n.png"), kIcons + icon + QStringLiteral("p.png"),
+                                   QSize(s18, s18)));
     button->setIconSize(QSize(s18, s18));
     return button;
 }
@@ -152,7 +152,9 @@ void FunctionsTabCardWidget::BuildUi()
     m_inCardMainLayout->addWidget(m_ComboboxLbl);
 
     m_inCardComboboxLayout = CardLayout::Row(QStringLiteral("m_inCardComboboxLayout"));
-    m_Combobox = new QComboBox(this);
+    // Its names are those of the assignment cards' lists: each is laid out
+    // once for all of them and for both size hints.
+    m_Combobox = new ShortcutListComboBox(this);
     m_Combobox->setObjectName(QStringLiteral("m_Combobox"));
     m_Combobox->setMinimumSize(ScaleToScreen(250), 0);
     m_Combobox->setSizeIncrement(ScaleToScreen(200), 0);
@@ -198,8 +200,7 @@ void FunctionsTabCardWidget::BuildUi()
         m_LineEdit->clear();
         m_LearningCheckBox->setChecked(false);
     } else {
-        for (XmlFunctionQt* function : *list)
-            m_Combobox->addItem(function->GetName(), QVariant::fromValue<QObject*>(function));
+        m_Combobox->AppendShortcuts(*list);
         XmlFunctionQt* selected = Valdrune::GetSelectedFunction();
         const int position = Valdrune::IndexOfFunction(selected);
         if (position < 0 || position >= list->size()) {
@@ -222,6 +223,11 @@ void FunctionsTabCardWidget::BuildUi()
     connect(m_LineEdit, &QLineEdit::textEdited, this, &FunctionsTabCardWidget::FunctionNameEditChanged);
     connect(m_LineEdit, &QLineEdit::editingFinished, this, &FunctionsTabCardWidget::FunctionNameEditingFinished);
     connect(m_LearningCheckBox, &QCheckBox::stateChanged, this, &FunctionsTabCardWidget::CheckBoxStateChanged);
+}
+
+QComboBox* FunctionsTabCardWidget::GetFunctionsCombobox() const
+{
+    return m_Combobox;
 }
 
 void FunctionsTabCardWidget::SetFunctionNameText(const QString& name)

@@ -20,6 +20,7 @@ namespace ValdruneQt {
 
 class FunctionsTab;
 class LineEdit;
+class ShortcutListComboBox;
 class XmlFunctionQt;
 
 class FunctionsTabCardWidget : public QWidget {
@@ -36,7 +37,8 @@ public:
     // and gives false; the shortcut then stays loaded, unsaved.
     bool ImportFunctionFile(const QString& path);
 
-    QComboBox* GetFunctionsCombobox() const { return m_Combobox; }
+    QComboBox* GetFunctionsCombobox() const;
+    ShortcutListComboBox* GetShortcutList() const { return m_Combobox; }
     LineEdit* GetNameEdit() const { return m_LineEdit; }
     QCheckBox* GetLearningCheckBox() const { return m_LearningCheckBox; }
     QToolButton* GetSaveButton() const { return m_Save; }
@@ -74,7 +76,7 @@ private:
     QToolButton* m_Export = nullptr;
     QLabel* m_ComboboxLbl = nullptr;
     QHBoxLayout* m_inCardComboboxLayout = nullptr;
-    QComboBox* m_Combobox = nullptr;
+    ShortcutListComboBox* m_Combobox = nullptr;
     QToolButton* m_Plus = nullptr;
     QToolButton* m_Delete = nullptr;
     QToolButton* m_Open = nullptr;

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "kfunctions.h"
+#include "kiconcache.h"
 #include "kxmlfunctionqt.h"
 
 namespace ValdruneQt {
@@ -161,7 +162,7 @@ QToolButton* FunctionTabWidgetBase::MakeHeaderButton(const QString& name, const 
     button->setIconSize(QSize(s, s));
     button->setText(QStringLiteral("..."));
     button->setStyleSheet(QStringLiteral("background:transparent"));
-    button->setIcon(QIcon(QString::fromLatin1(icon)));
+    button->setIcon(IconCache::Get(QString::fromLatin1(icon)));
     return button;
 }
 

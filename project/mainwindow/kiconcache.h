@@ -14,6 +14,8 @@ public:
     // The icon showing `normal` in the normal mode and `active` in the active
     // mode (under the mouse; none when empty), both at `size`.
     static QIcon Get(const QString& normal, const QString& active, const QSize& size);
+    // The icon of one image file, as QIcon(file) makes it.
+    static QIcon Get(const QString& file) { return Get(file, QString(), QSize()); }
 };
 
 } // namespace ValdruneQt

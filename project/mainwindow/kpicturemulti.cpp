@@ -1,5 +1,7 @@
 #include "kpicturemulti.h"
 
+#include "kiconcache.h"
+
 namespace ValdruneQt {
 
 PictureMulti::PictureMulti() : QLabel(nullptr) {}
@@ -7,11 +9,8 @@ PictureMulti::PictureMulti() : QLabel(nullptr) {}
 int PictureMulti::LoadIcons(const QString& base, const QStringList& suffixes, const QString& extension)
 {
     icons.clear();
-    for (const QString& suffix : suffixes) {
-        QIcon icon;
-        icon.addFile(base + suffix + QLatin1Char('.') + extension, QSize(), QIcon::Normal, QIcon::Off);
-        icons.append(icon);
-    }
+    for (const QString& suffix : suffixes)
+        icons.append(IconCache::Get(base + suffix + QLatin1Char('.') + extension));
     return 0;
 }
 

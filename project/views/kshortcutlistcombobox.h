@@ -1,5 +1,5 @@
-// The list of loaded shortcuts on an assignment card. It fills itself in
-// one insertion.
+// The list of loaded shortcuts on an assignment card and on the Shortcut
+// Editor's card. It fills itself in one insertion.
 #pragma once
 
 #include <QComboBox>

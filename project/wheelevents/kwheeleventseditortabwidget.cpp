@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "kiconcache.h"
 #include "kvaldrune.h"
 #include "kwheeleventseditortreewidget.h"
 #include "kxmlwheeleventsqt.h"
@@ -25,7 +26,7 @@ QToolButton* StepButton(const QString& name, const QString& icon, int x, QWidget
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setGeometry(QRect(x, 0, 26, 26));
-    button->setIcon(QIcon(icon));
+    button->setIcon(IconCache::Get(icon));
     button->setIconSize(QSize(26, 26));
     button->setMinimumSize(QSize(26, 26));
     button->setMaximumSize(QSize(26, 26));

@@ -219,6 +219,12 @@ void WheelEventsEditorTreeWidget::Build()
     m_Delegate = nullptr;
     m_RowItems = std::move(rowItems);
     EnsureView();
+    // The sheet goes on before the model, so that its polish of the view
+    // and its header meets no sections yet; a rebuild keeps the view and
+    // its sheet, which would only be polished again.
+    const QString sheet = QStringLiteral("QTreeView::item:hover{background: transparent;}");
+    if (m_View->styleSheet() != sheet)
+        m_View->setStyleSheet(sheet);
 
     m_Model = new QStandardItemModel(this);
     m_Model->setColumnCount(ColumnCount);
@@ -243,7 +249,6 @@ void WheelEventsEditorTreeWidget::Build()
     m_View->setHeaderHidden(true);
     m_View->setSelectionMode(QAbstractItemView::NoSelection);
     m_View->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    m_View->setStyleSheet(QStringLiteral("QTreeView::item:hover{background: transparent;}"));
     m_View->expandAll();
     for (int section = 3; section <= 13; ++section)
         header->setSectionResizeMode(section, QHeaderView::Stretch);

@@ -20,6 +20,7 @@
 #include "kcardlayout.h"
 #include "kdialogseam.h"
 #include "kfunctions.h"
+#include "kiconcache.h"
 #include "krecipienteventqt.h"
 #include "krenamedlgqt.h"
 #include "kvaldrune.h"
@@ -39,10 +40,8 @@ QToolButton* CardButton(const QString& name, const QString& picture, bool withTe
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    QIcon icon;
-    icon.addFile(kIconFolder + picture + QStringLiteral("-18x18n.png"), QSize(18, 18), QIcon::Normal, QIcon::Off);
-    icon.addFile(kIconFolder + picture + QStringLiteral("-18x18p.png"), QSize(18, 18), QIcon::Active, QIcon::Off);
-    button->setIcon(icon);
+    button->setIcon(IconCache::Get(kIconFolder + picture + QStringLiteral("-18x18n.png"),
+                                   kIconFolder + picture + QStringLiteral("-18x18p.png"), QSize(18, 18)));
     button->setIconSize(QSize(18, 18));
     if (withText)
         button->setText(QCoreApplication::translate("WindowQt", "..."));
