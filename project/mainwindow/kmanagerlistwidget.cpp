@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
@@ -289,11 +290,20 @@ void ManagerListWidget::MakeRowsInSight()
     }
 }
 
-void ManagerListWidget::FillRowWidgets()
+void ManagerListWidget::FillRowWidgets(const std::function<QString(int row)>& typeText)
 {
     const auto [first, last] = RowsInSight();
+    const bool allRowsMeasured = !m_Table->isVisible();
+    QSet<QString> typesMade;
     for (int row = 0; row < m_Table->rowCount(); ++row) {
-        if ((row >= first && row <= last) || IsRowMade(row))
+        bool make = (row >= first && row <= last) || IsRowMade(row);
+        if (allRowsMeasured) {
+            const QString type = typeText(row);
+            make = make || !typesMade.contains(type);
+            if (make)
+                typesMade.insert(type);
+        }
+        if (make)
             SetRowWidgets(row);
     }
 }

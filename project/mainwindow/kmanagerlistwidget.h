@@ -140,8 +140,11 @@ protected:
     bool IsRowMade(int row) const;
     // After the name cells of a fill: the rows made already and the rows in
     // sight get their widgets up to date; the others get theirs when they
-    // come into sight.
-    void FillRowWidgets();
+    // come into sight. A table not shown has its columns sized over all its
+    // rows: the first row of each type text it shows (typeText gives a
+    // row's) is made too, so that the type column is as wide as the widest
+    // type widget of all rows, as when every row is made.
+    void FillRowWidgets(const std::function<QString(int row)>& typeText);
 
     // Rows coming into sight wait while the table is refilled: their name
     // cells may still show what the fill replaces.

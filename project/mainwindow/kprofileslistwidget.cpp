@@ -113,7 +113,7 @@ void ProfilesListWidget::FillRows(bool hoverImages)
     SetNameItems(list->size(), [list](int row) {
         return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row));
     });
-    FillRowWidgets();
+    FillRowWidgets([list](int row) { return TypeTitle(list->at(row)); });
     ApplyTableSettings();
     ConnectCellChanged(wasConnected);
 }

@@ -113,7 +113,7 @@ void ShortCutsWidget::FillRows()
     SetNameItems(list->size(), [list](int row) {
         return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row));
     });
-    FillRowWidgets();
+    FillRowWidgets([list](int row) { return KindText(list->at(row)->GetFunctionKind()); });
     ApplyTableSettings();
     ConnectCellChanged(wasConnected);
 }

@@ -321,6 +321,39 @@ TEST_F(RowReuseTest, RowsScrolledIntoSightShowWhatAListShowingEveryRowShows)
     }
 }
 
+// A list not shown sizes its columns over all its rows: the type column is
+// as wide for a kind whose only shortcut is far out of sight as for one in
+// the top row.
+TEST_F(RowReuseTest, TheTypeColumnFitsTheKindOfARowOutOfSight)
+{
+    // The fixture's own shortcuts go; every row shows a single tap but the
+    // last one, whose kind has the widest text.
+    for (const char* name : {"Eta", "Theta", "Zeta"})
+        Valdrune::RemoveFunction(FunctionNamed(name));
+    for (int n = 0; n < 120; ++n) {
+        auto* added = new XmlFunctionQt(QString());
+        added->SetProperty("name", QString("Many %1").arg(n, 3, 10, QChar('0')));
+        ASSERT_TRUE(Valdrune::AddFunction(added));
+        QDomNode node;
+        if (n < 119) {
+            ASSERT_TRUE(added->GetOrCreatePress("No modifier", "global", 0, 3, 1, node));
+        }
+    }
+    XmlFunctionQt* other = FunctionNamed("Many 119");
+    ASSERT_EQ(other->GetFunctionKind(), 1108);
+    ASSERT_EQ(FunctionNamed("Many 000")->GetFunctionKind(), 1105);
+    const auto typeWidth = [] {
+        ShortCutsWidget list;
+        return list.GetTable()->columnWidth(4);
+    };
+    const int atTheBottom = typeWidth();
+    other->SetProperty("name", "Aaa at the top");
+    const int atTheTop = typeWidth();
+    Valdrune::RemoveFunction(other);
+    ASSERT_NE(typeWidth(), atTheTop) << "the kinds' texts must differ in width";
+    EXPECT_EQ(atTheBottom, atTheTop);
+}
+
 // A name being typed when the list is refilled is dropped, as emptying the
 // table dropped it: it never renames the shortcut the row shows next.
 TEST_F(RowReuseTest, ANameBeingTypedIsDroppedByARefill)
