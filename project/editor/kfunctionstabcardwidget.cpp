@@ -152,8 +152,7 @@ void FunctionsTabCardWidget::BuildUi()
     m_inCardMainLayout->addWidget(m_ComboboxLbl);
 
     m_inCardComboboxLayout = CardLayout::Row(QStringLiteral("m_inCardComboboxLayout"));
-    // Its names are those of the assignment cards' lists: each is laid out
-    // once for all of them and for both size hints.
+    // Filled in one insertion, as the assignment cards' lists are.
     m_Combobox = new ShortcutListComboBox(this);
     m_Combobox->setObjectName(QStringLiteral("m_Combobox"));
     m_Combobox->setMinimumSize(ScaleToScreen(250), 0);

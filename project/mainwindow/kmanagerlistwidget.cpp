@@ -308,6 +308,20 @@ void ManagerListWidget::FillRowWidgets(const std::function<QString(int row)>& ty
     }
 }
 
+void ManagerListWidget::FillTableRows(int rows, const std::function<std::pair<QString, QObject*>(int row)>& shown,
+                                      const std::function<QString(int row)>& typeText)
+{
+    const bool wasConnected = IsCellChangedConnected();
+    ConnectCellChanged(false);
+    // The rows the table has are kept: each shows its document from here on
+    // (its buttons find their document through the row's name cell).
+    SetRowCount(rows);
+    SetNameItems(rows, shown);
+    FillRowWidgets(typeText);
+    ApplyTableSettings();
+    ConnectCellChanged(wasConnected);
+}
+
 int ManagerListWidget::RowOfCellWidget(const QObject* widget) const
 {
     if (!widget)

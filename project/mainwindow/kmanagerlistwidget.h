@@ -145,6 +145,11 @@ protected:
     // row's) is made too, so that the type column is as wide as the widest
     // type widget of all rows, as when every row is made.
     void FillRowWidgets(const std::function<QString(int row)>& typeText);
+    // Fills the table with so many rows, unheard by the cell-change handler:
+    // their name cells (shown gives a row's name and document), the widgets
+    // of the rows made or in sight (FillRowWidgets), the table's settings.
+    void FillTableRows(int rows, const std::function<std::pair<QString, QObject*>(int row)>& shown,
+                       const std::function<QString(int row)>& typeText);
 
     // Rows coming into sight wait while the table is refilled: their name
     // cells may still show what the fill replaces.

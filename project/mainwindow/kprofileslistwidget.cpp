@@ -101,21 +101,14 @@ void ProfilesListWidget::FillRows(bool hoverImages)
         m_Table->setRowCount(0);
         return;
     }
-    const bool wasConnected = IsCellChangedConnected();
-    ConnectCellChanged(false);
-    // The rows the table has are kept: each shows its profile from here on
-    // (its buttons find their profile through the row's name cell). Rows
-    // whose buttons look otherwise (the constructor's hover images) get new
-    // ones.
-    SetRowCount(list->size());
     EnsureIcons();
+    // Rows whose buttons look otherwise (the constructor's hover images)
+    // get new ones.
     m_HoverImages = hoverImages;
-    SetNameItems(list->size(), [list](int row) {
-        return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row));
-    });
-    FillRowWidgets([list](int row) { return TypeTitle(list->at(row)); });
-    ApplyTableSettings();
-    ConnectCellChanged(wasConnected);
+    FillTableRows(
+        list->size(),
+        [list](int row) { return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row)); },
+        [list](int row) { return TypeTitle(list->at(row)); });
 }
 
 void ProfilesListWidget::SetRowWidgets(int row)

@@ -104,18 +104,11 @@ void ShortCutsWidget::FillRows()
         m_Table->setRowCount(0);
         return;
     }
-    const bool wasConnected = IsCellChangedConnected();
-    ConnectCellChanged(false);
     EnsureIcons();
-    // The rows the table has are kept: each shows its shortcut from here on
-    // (its buttons find their shortcut through the row's name cell).
-    SetRowCount(list->size());
-    SetNameItems(list->size(), [list](int row) {
-        return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row));
-    });
-    FillRowWidgets([list](int row) { return KindText(list->at(row)->GetFunctionKind()); });
-    ApplyTableSettings();
-    ConnectCellChanged(wasConnected);
+    FillTableRows(
+        list->size(),
+        [list](int row) { return std::pair<QString, QObject*>(list->at(row)->GetName(), list->at(row)); },
+        [list](int row) { return KindText(list->at(row)->GetFunctionKind()); });
 }
 
 void ShortCutsWidget::SetRowWidgets(int row)

@@ -78,11 +78,10 @@ void AssignmentTab::UpdateFunctionsCombobox()
         return;
     XmlFunctionQt* shortcut = Valdrune::GetFunctionById(profile->GetFunctionOfKey(m_keyId));
     ShortcutListComboBox* combo = m_ViewerCardWidget->GetShortcutList();
-    const QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList();
-    const QVector<XmlFunctionQt*> shortcuts = list ? *list : QVector<XmlFunctionQt*>();
     const bool wasBlocked = combo->blockSignals(true);
     combo->clear();
-    combo->AppendShortcuts(shortcuts);
+    if (const QVector<XmlFunctionQt*>* list = Valdrune::GetFunctionsList())
+        combo->AppendShortcuts(*list);
     combo->blockSignals(wasBlocked);
     m_ViewerCardWidget->SelectFunction(shortcut);
     m_function = shortcut;

@@ -11,7 +11,8 @@ ShortcutListComboBox::ShortcutListComboBox(QWidget* parent) : QComboBox(parent) 
 void ShortcutListComboBox::AppendShortcuts(const QVector<XmlFunctionQt*>& shortcuts)
 {
     auto* items = qobject_cast<QStandardItemModel*>(model());
-    if (!items || rootModelIndex().isValid() || modelColumn() != 0 || count() + shortcuts.size() > maxCount()) {
+    if (!items) {
+        // A model of another kind takes them one by one.
         for (XmlFunctionQt* shortcut : shortcuts)
             addItem(shortcut->GetName(), QVariant::fromValue<QObject*>(shortcut));
         return;
